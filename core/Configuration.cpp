@@ -1,0 +1,203 @@
+#include "core/Configuration.h"
+
+#include "core/DebugLog.h"
+#include "core/SysUtils.h"
+#include "platform/Clock.h"
+#include "platform/SettingsStore.h"
+#include "platform/SpecialFolders.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <functional>
+#include <limits>
+#include <variant>
+#include <vector>
+
+namespace {
+
+std::atomic<Configuration*> built{nullptr};
+
+// Result numbers of the wait as the trace shows them (those of the Windows
+// wait call, so old and new logs read alike).
+constexpr long kWaitObject0 = 0;
+constexpr long kWaitTimeout = 258;
+
+std::string CurrentFolder() {
+  char buffer[4096];
+  if (::getcwd(buffer, sizeof buffer)) return buffer;
+  return ".";
+}
+
+// One stored value: its name and how it is read from and written to the
+// record. Text values and integer values are told apart by the store.
+struct Field {
+  const char* name;
+  std::string Preferences::*text = nullptr;
+  int32_t Preferences::*number = nullptr;
+  bool Preferences::*flag = nullptr;
+};
+
+// In the order they are loaded and saved.
+const std::vector<Field>& Fields() {
+  static const std::vector<Field> fields = {
+      {"SaveTo", &Preferences::SaveTo},
+      {"OutputManufacturer", &Preferences::OutputManufacturer},
+      {"OutputDevice", &Preferences::OutputDevice},
+      {"OutputFormat", &Preferences::OutputFormat},
+      {"OutputAudioCodec", &Preferences::OutputAudioCodec},
+      {"OutputKbps", &Preferences::OutputKbps},
+      {"OutputVideoCodec", &Preferences::OutputVideoCodec},
+      {"OutputResolution", &Preferences::OutputResolution},
+      {"OutputAspectRatio", &Preferences::OutputAspectRatio},
+      {"SaveOriginalTo", &Preferences::SaveOriginalTo},
+      {"SaveOriginal", nullptr, nullptr, &Preferences::SaveOriginal},
+      {"ConvertTo", nullptr, &Preferences::ConvertTo},
+      {"MaxThreads", nullptr, &Preferences::MaxThreads},
+      {"OverwriteOutputFile", nullptr, nullptr, &Preferences::OverwriteOutputFile},
+      {"DownloadVideoQuality", nullptr, &Preferences::DownloadVideoQuality},
+      {"AcceptedDisclaimer", nullptr, nullptr, &Preferences::AcceptedDisclaimer},
+      {"SuggestPlayerFLV", nullptr, nullptr, &Preferences::SuggestPlayerFLV},
+      {"SuggestPlayerMP4", nullptr, nullptr, &Preferences::SuggestPlayerMP4},
+      {"SuggestPlayer3GP", nullptr, nullptr, &Preferences::SuggestPlayer3GP},
+      {"UpdateCheckLast", nullptr, &Preferences::UpdateCheckLast},
+      {"UpdateCheckInterval", nullptr, &Preferences::UpdateCheckInterval},
+  };
+  return fields;
+}
+
+}  // namespace
+
+Configuration& Config() {
+  static Configuration instance;
+  built.store(&instance, std::memory_order_release);
+  return instance;
+}
+
+Configuration* ConfigIfBuilt() { return built.load(std::memory_order_acquire); }
+
+Configuration::Configuration() {
+  std::string base;
+  if (!GetSpecialFolder(6, base)) {
+    base = CurrentFolder();
+    AddTrailingBackslash(base);
+  }
+  prefs.debugLogFile = base + "Norvale/log.txt";
+  prefs.debugLogFile1 = base + "Norvale/log.1.txt";
+  prefs.debugLogFile2 = base + "Norvale/log.2.txt";
+  prefs.debugLogFolder = base + "Norvale/";
+  if (prefs.debugMask.load() != 0) ShowDebugMessage("Debug log is written to:\n%s", prefs.debugLogFolder.c_str());
+  DebugLog(LOG_GENERAL, "Configuration::Configuration: Create prefsUpdateLock mutex");
+  // A std::recursive_timed_mutex cannot fail to be created, so the "could not
+  // create Preferences lock" path of a handle-based lock does not exist here.
+}
+
+bool Configuration::Prefs_Lock(const char* file, int line) {
+  DebugLog(LOG_PREFS_LOCK, "Configuration::Prefs_Lock: BEGIN Lock [%p] (%s:%d) Locked by [%s]",
+           static_cast<void*>(&prefsUpdateLock_), file, line, prefsLockedBy().c_str());
+  for (;;) {
+    bool got = prefsUpdateLock_.tryLockFor(std::chrono::milliseconds(500));
+    DebugLog(LOG_PREFS_LOCK, "Configuration::Prefs_Lock: Lock [%p] (%s:%d) WaitForSingleObject returned %ld. Locked by [%s]",
+             static_cast<void*>(&prefsUpdateLock_), file, line, got ? kWaitObject0 : kWaitTimeout,
+             prefsLockedBy().c_str());
+    if (got) break;
+  }
+  {
+    std::lock_guard<std::mutex> g(lockedByMutex_);
+    prefsLockedBy_ = std::string(file) + ":" + std::to_string(line) + ", thread: " +
+                     std::to_string(platform::CurrentThreadId());
+  }
+  DebugLog(LOG_PREFS_LOCK, "Configuration::Prefs_Lock: END Lock [%p] (%s:%d)", static_cast<void*>(&prefsUpdateLock_),
+           file, line);
+  return true;
+}
+
+bool Configuration::Prefs_Unlock(const char* file, int line) {
+  DebugLog(LOG_PREFS_UNLOCK, "Configuration::Prefs_Unlock: BEGIN Lock [%p] (%s:%d)",
+           static_cast<void*>(&prefsUpdateLock_), file, line);
+  prefsUpdateLock_.unlock();
+  {
+    std::lock_guard<std::mutex> g(lockedByMutex_);
+    prefsLockedBy_ = "No-one";
+  }
+  DebugLog(LOG_PREFS_UNLOCK, "Configuration::Prefs_Unlock: END Lock [%p] (%s:%d)",
+           static_cast<void*>(&prefsUpdateLock_), file, line);
+  return true;
+}
+
+std::string Configuration::prefsLockedBy() const {
+  std::lock_guard<std::mutex> g(lockedByMutex_);
+  return prefsLockedBy_;
+}
+
+std::string Configuration::SettingsPath() {
+  std::string folder = platform::GetUserFolder(platform::UserFolder::Config).value_or(CurrentFolder());
+  AddTrailingBackslash(folder);
+  return folder + "Tarnwick/Norvale.conf";
+}
+
+void Configuration::LoadFromRegistry() {
+  platform::IniSettingsStore store(SettingsPath(), "Preferences");
+  if (auto values = store.load()) {
+    for (const Field& f : Fields()) {
+      auto it = values->find(f.name);
+      if (it == values->end()) continue;
+      const platform::SettingValue& v = it->second;
+      // A value of the wrong type is skipped alone: stopping the load there
+      // would let the next save write defaults over every later value.
+      if (f.text) {
+        if (const auto* s = std::get_if<std::string>(&v)) prefs.*f.text = *s;
+      } else if (const auto* n = std::get_if<int32_t>(&v)) {
+        if (f.number)
+          prefs.*f.number = *n;
+        else
+          prefs.*f.flag = *n != 0;
+      } else {
+        DebugLog(LOG_GENERAL, "Configuration::LoadFromRegistry: %s has the wrong type, skipped", f.name);
+      }
+    }
+    if (values->count("SaveTo")) AddTrailingBackslash(prefs.SaveTo);
+    if (values->count("SaveOriginalTo")) AddTrailingBackslash(prefs.SaveOriginalTo);
+    if (prefs.ConvertTo > 11) prefs.ConvertTo = 0;
+    // The queue needs 1 to 10 workers: 0 or less would convert nothing, more
+    // than 10 would stop it from queueing at all.
+    prefs.MaxThreads = std::clamp(prefs.MaxThreads, 1, 10);
+  }
+
+  std::string videos;
+  std::string documents;
+  bool haveVideos = GetSpecialFolder(8, videos);
+  bool haveDocuments = GetSpecialFolder(4, documents);
+  if (prefs.SaveTo.empty()) {
+    if (haveVideos)
+      prefs.SaveTo = videos;
+    else if (haveDocuments)
+      prefs.SaveTo = documents;
+  }
+  if (prefs.SaveOriginalTo.empty() || prefs.SaveOriginalTo == "/") {
+    if (haveVideos)
+      prefs.SaveOriginalTo = videos + "OriginalVideos/";
+    else if (haveDocuments)
+      prefs.SaveOriginalTo = documents + "OriginalVideos/";
+  }
+}
+
+bool Configuration::SaveToRegistry() {
+  AddTrailingBackslash(prefs.SaveTo);
+  std::vector<std::pair<std::string, platform::SettingValue>> values;
+  for (const Field& f : Fields()) {
+    if (f.text)
+      values.emplace_back(f.name, prefs.*f.text);
+    else if (f.number)
+      values.emplace_back(f.name, prefs.*f.number);
+    else
+      values.emplace_back(f.name, static_cast<int32_t>(prefs.*f.flag ? 1 : 0));
+  }
+  platform::IniSettingsStore store(SettingsPath(), "Preferences");
+  bool ok = store.save(values);
+  if (!ok) DebugLog(LOG_GENERAL, "Configuration::SaveToRegistry: could not write %s", store.path().c_str());
+  return ok;
+}
+
+std::string Configuration::GetText(const char*, const std::string& defaultText) { return defaultText; }

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/RecursiveLock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// The user's settings. The debug-log fields come first and are never stored;
+// the others are stored under their own names in the settings file.
+struct Preferences {
+  std::atomic<uint32_t> debugMask{0};  // read by every thread without a lock
+  bool debugRotateAtStart = true;
+  std::string debugLogFile;   // <data>/Norvale/log.txt
+  std::string debugLogFile1;  // the previous run's log
+  std::string debugLogFile2;  // the run before that
+  std::string debugLogFolder;
+
+  std::string SaveTo;  // output folder, ends in "/"
+  std::string OutputManufacturer;
+  std::string OutputDevice;
+  std::string OutputFormat;
+  std::string OutputAudioCodec;
+  std::string OutputKbps;
+  std::string OutputVideoCodec;
+  std::string OutputResolution;
+  std::string OutputAspectRatio;
+  std::string SaveOriginalTo;  // folder for kept copies of the sources
+  bool SaveOriginal = false;
+  int32_t ConvertTo = -1;
+  int32_t MaxThreads = 4;  // 1..10
+  bool OverwriteOutputFile = true;
+  int32_t DownloadVideoQuality = 4;
+  bool AcceptedDisclaimer = false;
+  bool SuggestPlayerMP4 = true;
+  bool SuggestPlayer3GP = true;
+  bool SuggestPlayerFLV = true;
+  int32_t UpdateCheckLast = 0;
+  int32_t UpdateCheckInterval = 86400;
+};
+
+// The one settings object of the process (see Config()), with the lock that
+// guards the fields worker threads read.
+class Configuration {
+ public:
+  Configuration();
+  Configuration(const Configuration&) = delete;
+  Configuration& operator=(const Configuration&) = delete;
+
+  // Re-entrant; waits in 500 ms slices so a long wait shows the holder in the
+  // trace. Always returns true.
+  bool Prefs_Lock(const char* file, int line);
+  bool Prefs_Unlock(const char* file, int line);
+
+  // Fills the stored fields from the settings file, then applies the folder
+  // defaults. Never reports an error: a missing file leaves the defaults, a
+  // value of the wrong type is skipped.
+  void LoadFromRegistry();
+  // Writes every stored field (atomically). False when the file could not be
+  // written; the fields in memory are kept either way.
+  bool SaveToRegistry();
+
+  // Every text shown to the user passes through here (one place to translate).
+  static std::string GetText(const char* identifier, const std::string& defaultText);
+
+  // $XDG_CONFIG_HOME/Tarnwick/Norvale.conf, read afresh on each call.
+  static std::string SettingsPath();
+
+  // Who holds the lock: "No-one" or "file:line, thread: id".
+  std::string prefsLockedBy() const;
+
+  Preferences prefs;
+  std::string newVersionCaption;
+  std::string newVersionText;
+
+ private:
+  platform::RecursiveLock prefsUpdateLock_;
+  mutable std::mutex lockedByMutex_;
+  std::string prefsLockedBy_ = "No-one";
+};
+
+// The process's settings object, built on first use (start-up uses it first).
+Configuration& Config();
+// The same once it is fully built, else nullptr (for the trace, which the
+// settings object's own constructor already uses).
+Configuration* ConfigIfBuilt();
+
+// Shorthands that pass the caller's place to the lock's trace and owner text.
+#define PREFS_LOCK() Config().Prefs_Lock(__FILE_NAME__, __LINE__)
+#define PREFS_UNLOCK() Config().Prefs_Unlock(__FILE_NAME__, __LINE__)

@@ -1,0 +1,68 @@
+#include "core/DebugLog.h"
+
+#include "core/Configuration.h"
+#include "platform/Clock.h"
+#include "platform/SpecialFolders.h"
+
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+std::mutex* logLock = nullptr;  // created by DebugLogInit, never freed
+bool initialised = false;
+
+}  // namespace
+
+void DebugLog(uint32_t level, const char* format, ...) {
+  // Not Config(): the settings object itself traces while it is being built.
+  Configuration* built = ConfigIfBuilt();
+  if (!built) return;
+  Configuration& config = *built;
+  if ((config.prefs.debugMask.load(std::memory_order_relaxed) & level) == 0) return;
+
+  char message[kDebugLogMessageMax + 1];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+
+  platform::LocalTime t = platform::GetClock().now();
+  uint64_t tid = platform::CurrentThreadId();
+
+  std::unique_lock<std::mutex> guard;
+  if (logLock) guard = std::unique_lock<std::mutex>(*logLock);
+  // Opened and closed per line, unbuffered: every line has reached the
+  // system when the call returns, even if Norvale crashes right after.
+  FILE* f = std::fopen(config.prefs.debugLogFile.c_str(), "a");
+  if (!f) return;
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  std::fprintf(f, "%02d%02d%02d-%03d %04" PRIu64 ": %s\n", t.hour, t.minute, t.second, t.millisecond, tid, message);
+  std::fclose(f);
+}
+
+void DebugLogInit() {
+  if (initialised) return;
+  logLock = new std::mutex;
+  Preferences& p = Config().prefs;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(fs::path(p.debugLogFile).parent_path(), ec);
+  if (p.debugMask.load() != 0 && p.debugRotateAtStart) {
+    // The first failing step ends the rotation; a fresh log is made anyway.
+    [&] {
+      if (!fs::exists(p.debugLogFile, ec)) return;
+      if (fs::exists(p.debugLogFile2, ec) && !fs::remove(p.debugLogFile2, ec)) return;
+      if (fs::exists(p.debugLogFile1, ec)) {
+        fs::rename(p.debugLogFile1, p.debugLogFile2, ec);
+        if (ec) return;
+      }
+      fs::rename(p.debugLogFile, p.debugLogFile1, ec);
+    }();
+    if (FILE* f = std::fopen(p.debugLogFile.c_str(), "w")) std::fclose(f);
+  }
+  initialised = true;
+}

@@ -1,0 +1,265 @@
+// Child processes with fork/exec rather than QProcess: a worker thread needs a
+// plain blocking wait with a time-out and non-blocking reads without an event
+// loop, a process group of its own, and a parent-death signal set in the child
+// between fork and exec.
+#include "platform/Process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace platform {
+namespace {
+
+// Process groups of live children, for KillAllChildren (which must be
+// async-signal-safe, hence a fixed table of atomics instead of a container).
+constexpr int kMaxTracked = 64;
+std::array<std::atomic<pid_t>, kMaxTracked> trackedGroups{};
+
+void track(pid_t pgid) {
+  for (auto& slot : trackedGroups) {
+    pid_t expected = 0;
+    if (slot.compare_exchange_strong(expected, pgid)) return;
+  }
+}
+
+void untrack(pid_t pgid) {
+  for (auto& slot : trackedGroups) {
+    pid_t expected = pgid;
+    if (slot.compare_exchange_strong(expected, 0)) return;
+  }
+}
+
+bool isExecutableFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+class LinuxProcess : public Process {
+ public:
+  ~LinuxProcess() override {
+    if (pid_ > 0 && !reaped_) {
+      end(0);
+    }
+    if (outFd_ >= 0) ::close(outFd_);
+    if (pidFd_ >= 0) ::close(pidFd_);
+  }
+
+  bool start(const std::vector<std::string>& argv, std::string* error) override {
+    if (argv.empty()) return fail(error, "empty command");
+    std::string program = FindProgram(argv[0]);
+    if (program.empty()) return fail(error, std::strerror(ENOENT));
+
+    int out[2];
+    int status[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return fail(error, std::strerror(errno));
+    if (::pipe2(status, O_CLOEXEC) != 0) {
+      int e = errno;
+      ::close(out[0]);
+      ::close(out[1]);
+      return fail(error, std::strerror(e));
+    }
+
+    // Everything the child needs is prepared before fork: after it, in a
+    // threaded program, only async-signal-safe calls are allowed.
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t parent = ::getpid();
+
+    pid_t pid = ::fork();
+    if (pid < 0) {
+      int e = errno;
+      for (int fd : {out[0], out[1], status[0], status[1]}) ::close(fd);
+      return fail(error, std::strerror(e));
+    }
+    if (pid == 0) {
+      ::setpgid(0, 0);
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(127);  // the parent died before prctl took effect
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGQUIT, SIGHUP, SIGCHLD}) ::signal(sig, SIG_DFL);
+      int devnull = ::open("/dev/null", O_RDONLY);
+      if (devnull >= 0) ::dup2(devnull, 0);
+      ::dup2(out[1], 1);
+      ::dup2(out[1], 2);
+      ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+      ::execv(program.c_str(), args.data());
+      int e = errno;
+      [[maybe_unused]] ssize_t w = ::write(status[1], &e, sizeof e);
+      ::_exit(127);
+    }
+
+    ::setpgid(pid, pid);  // also here, so the group exists whoever runs first
+    ::close(out[1]);
+    ::close(status[1]);
+    int childErrno = 0;
+    ssize_t n;
+    do {
+      n = ::read(status[0], &childErrno, sizeof childErrno);
+    } while (n < 0 && errno == EINTR);
+    ::close(status[0]);
+    pid_ = pid;
+    if (n == static_cast<ssize_t>(sizeof childErrno)) {
+      ::close(out[0]);
+      int st = 0;
+      ::waitpid(pid, &st, 0);
+      reaped_ = true;
+      return fail(error, std::strerror(childErrno));
+    }
+    outFd_ = out[0];
+    ::fcntl(outFd_, F_SETFL, ::fcntl(outFd_, F_GETFL) | O_NONBLOCK);
+    pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    track(pid);
+    return true;
+  }
+
+  WaitResult waitForExit(int timeoutMs) override {
+    if (pid_ <= 0) return WaitResult::Failed;
+    if (reaped_) return WaitResult::Exited;
+    if (reap(WNOHANG)) return WaitResult::Exited;
+    if (pidFd_ >= 0) {
+      pollfd p{pidFd_, POLLIN, 0};
+      int r;
+      do {
+        r = ::poll(&p, 1, timeoutMs);
+      } while (r < 0 && errno == EINTR);
+      if (r < 0) return WaitResult::Failed;
+    } else {
+      // Kernels without pidfd: poll the child's state in small steps.
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+      while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (reap(WNOHANG)) return WaitResult::Exited;
+      }
+    }
+    return reap(WNOHANG) ? WaitResult::Exited : WaitResult::Timeout;
+  }
+
+  int readOutput(char* buffer, int n) override {
+    if (n <= 0) return 0;
+    std::memset(buffer, 0, static_cast<size_t>(n));
+    if (outFd_ < 0 || n < 2) return 0;
+    ssize_t r;
+    do {
+      r = ::read(outFd_, buffer, static_cast<size_t>(n - 1));
+    } while (r < 0 && errno == EINTR);
+    if (r <= 0) return 0;
+    buffer[r] = '\0';
+    return static_cast<int>(r);
+  }
+
+  ExitStatus exitStatus() const override { return status_; }
+
+  int pid() const override { return pid_; }
+
+  void end(int graceMs) override {
+    if (pid_ <= 0 || reaped_) return;
+    if (graceMs > 0) {
+      ::kill(-pid_, SIGTERM);
+      if (waitForExit(graceMs) == WaitResult::Exited) {
+        ::kill(-pid_, SIGKILL);  // grandchildren left in the group
+        return;
+      }
+    }
+    ::kill(-pid_, SIGKILL);
+    reap(0);
+  }
+
+ private:
+  static bool fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+  }
+
+  bool reap(int flags) {
+    if (reaped_) return true;
+    int st = 0;
+    pid_t r;
+    do {
+      r = ::waitpid(pid_, &st, flags);
+    } while (r < 0 && errno == EINTR);
+    if (r != pid_) return false;
+    reaped_ = true;
+    untrack(pid_);
+    if (WIFEXITED(st)) {
+      status_.exited = true;
+      status_.code = WEXITSTATUS(st);
+    } else if (WIFSIGNALED(st)) {
+      status_.signaled = true;
+      status_.signal = WTERMSIG(st);
+    }
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int outFd_ = -1;
+  int pidFd_ = -1;
+  bool reaped_ = false;
+  ExitStatus status_;
+};
+
+class LinuxProcessFactory : public ProcessFactory {
+ public:
+  std::unique_ptr<Process> create() override { return std::make_unique<LinuxProcess>(); }
+};
+
+LinuxProcessFactory linuxFactory;
+std::atomic<ProcessFactory*> currentFactory{&linuxFactory};
+
+}  // namespace
+
+ProcessFactory& GetProcessFactory() { return *currentFactory.load(std::memory_order_acquire); }
+
+void SetProcessFactory(ProcessFactory* factory) {
+  currentFactory.store(factory ? factory : &linuxFactory, std::memory_order_release);
+}
+
+void KillAllChildren() {
+  for (auto& slot : trackedGroups) {
+    pid_t g = slot.load();
+    if (g > 0) ::kill(-g, SIGKILL);
+  }
+}
+
+int LiveChildCount() {
+  int n = 0;
+  for (auto& slot : trackedGroups)
+    if (slot.load() > 0) ++n;
+  return n;
+}
+
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return isExecutableFile(name) ? name : std::string{};
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t begin = 0;
+  while (begin <= dirs.size()) {
+    size_t end = dirs.find(':', begin);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(begin, end - begin);
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + name;
+    if (isExecutableFile(candidate)) return candidate;
+    begin = end + 1;
+  }
+  return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ExitStatus {
+  bool exited = false;    // ended by exit(); code is valid
+  int code = -1;
+  bool signaled = false;  // ended by a signal; signal is valid
+  int signal = 0;
+};
+
+// One child process run without a shell: argv[0] is the program (searched on
+// PATH when it holds no "/"), the rest are its arguments, passed unchanged.
+// Standard output and standard error share one pipe, standard input is
+// /dev/null. The child runs in a process group of its own, and is killed when
+// the thread that started it goes away (so Norvale never leaves one behind).
+class Process {
+ public:
+  enum class WaitResult { Exited, Timeout, Failed };
+
+  virtual ~Process() = default;
+
+  // False with a reason (for instance "No such file or directory") when the
+  // program could not be started.
+  virtual bool start(const std::vector<std::string>& argv, std::string* error) = 0;
+  // Waits at most timeoutMs for the process to end.
+  virtual WaitResult waitForExit(int timeoutMs) = 0;
+  // Reads what is waiting in the output pipe without blocking: at most n - 1
+  // bytes followed by a zero byte; 0 when nothing is waiting.
+  virtual int readOutput(char* buffer, int n) = 0;
+  // Valid once waitForExit() answered Exited.
+  virtual ExitStatus exitStatus() const = 0;
+  virtual int pid() const = 0;
+  // Ends the whole process group: SIGTERM, then SIGKILL after graceMs.
+  virtual void end(int graceMs) = 0;
+};
+
+class ProcessFactory {
+ public:
+  virtual ~ProcessFactory() = default;
+  virtual std::unique_ptr<Process> create() = 0;
+};
+
+// The factory in use: real child processes unless a test installed another.
+ProcessFactory& GetProcessFactory();
+void SetProcessFactory(ProcessFactory* factory);
+
+// Kills (SIGKILL) the process group of every child started through the real
+// factory that has not been reaped yet. Async-signal-safe, so a fatal-signal
+// or SIGTERM handler may call it.
+void KillAllChildren();
+
+// Number of children started through the real factory and not reaped yet.
+int LiveChildCount();
+
+// Resolves a program name the way start() does: a name holding "/" is taken
+// as it is, anything else is searched on PATH. Empty when not found.
+std::string FindProgram(const std::string& name);
+
+}  // namespace platform

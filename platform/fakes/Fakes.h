@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Shell.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A clock that stands still until the test moves it.
+class FakeClock : public Clock {
+ public:
+  LocalTime now() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return time_;
+  }
+  void set(int hour, int minute, int second, int millisecond) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    time_ = LocalTime{hour, minute, second, millisecond};
+  }
+  // Moves the clock forward, carrying into seconds, minutes and hours.
+  void advanceMs(int ms);
+
+ private:
+  std::mutex mutex_;
+  LocalTime time_;
+};
+
+// Records every box instead of showing it. onShow, when set, runs while the
+// "box is open", as a nested message loop would run other handlers.
+class RecordingMessageBoxes : public MessageBoxes {
+ public:
+  struct Box {
+    BoxIcon icon;
+    std::string caption;
+    std::string text;
+  };
+
+  void show(BoxIcon icon, const std::string& caption, const std::string& text) override;
+
+  std::vector<Box> boxes;
+  std::function<void(const Box&)> onShow;
+};
+
+// Records what would be opened; answers default-application questions from a
+// table (a missing entry means no default application).
+class RecordingShell : public Shell {
+ public:
+  bool open(const std::string& target) override {
+    opened.push_back(target);
+    return true;
+  }
+  std::optional<std::string> defaultApplication(const std::string& mimeType) override {
+    asked.push_back(mimeType);
+    if (failQueries) return std::nullopt;
+    auto it = defaults.find(mimeType);
+    return it == defaults.end() ? std::string{} : it->second;
+  }
+
+  std::vector<std::string> opened;
+  std::vector<std::string> asked;
+  std::map<std::string, std::string> defaults;
+  bool failQueries = false;
+};
+
+// Installs a fake for the lifetime of a scope and restores the real one.
+template <typename T, void (*Set)(T*)>
+class ScopedInstall {
+ public:
+  explicit ScopedInstall(T* fake) { Set(fake); }
+  ~ScopedInstall() { Set(nullptr); }
+  ScopedInstall(const ScopedInstall&) = delete;
+  ScopedInstall& operator=(const ScopedInstall&) = delete;
+};
+
+using ScopedClock = ScopedInstall<Clock, SetClock>;
+using ScopedMessageBoxes = ScopedInstall<MessageBoxes, SetMessageBoxes>;
+using ScopedShell = ScopedInstall<Shell, SetShell>;
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+// The temporary home folder of this test process (HOME and the XDG folders
+// point inside it). Removed when the process ends.
+const std::string& TempHome();
+
+// A new empty folder inside TempHome(), with a trailing "/".
+std::string MakeTempDir(const std::string& hint = "dir");
+
+// Writes a file (creating parent folders); returns its path.
+std::string WriteFile(const std::string& path, const std::string& contents);
+std::string ReadFile(const std::string& path);
+
+}  // namespace testing_support
