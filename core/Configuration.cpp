@@ -98,15 +98,15 @@ bool Configuration::Prefs_Lock(const char* file, int line) {
            static_cast<void*>(&prefsUpdateLock_), file, line, prefsLockedBy().c_str());
   for (;;) {
     bool got = prefsUpdateLock_.tryLockFor(std::chrono::milliseconds(500));
-    DebugLog(LOG_PREFS_LOCK, "Configuration::Prefs_Lock: Lock [%p] (%s:%d) WaitForSingleObject returned %ld. Locked by [%s]",
-             static_cast<void*>(&prefsUpdateLock_), file, line, got ? kWaitObject0 : kWaitTimeout,
-             prefsLockedBy().c_str());
+    DebugLog(
+        LOG_PREFS_LOCK, "Configuration::Prefs_Lock: Lock [%p] (%s:%d) WaitForSingleObject returned %ld. Locked by [%s]",
+        static_cast<void*>(&prefsUpdateLock_), file, line, got ? kWaitObject0 : kWaitTimeout, prefsLockedBy().c_str());
     if (got) break;
   }
   {
     std::lock_guard<std::mutex> g(lockedByMutex_);
-    prefsLockedBy_ = std::string(file) + ":" + std::to_string(line) + ", thread: " +
-                     std::to_string(platform::CurrentThreadId());
+    prefsLockedBy_ =
+        std::string(file) + ":" + std::to_string(line) + ", thread: " + std::to_string(platform::CurrentThreadId());
   }
   DebugLog(LOG_PREFS_LOCK, "Configuration::Prefs_Lock: END Lock [%p] (%s:%d)", static_cast<void*>(&prefsUpdateLock_),
            file, line);
@@ -147,7 +147,13 @@ void Configuration::LoadFromRegistry() {
       // A value of the wrong type is skipped alone: stopping the load there
       // would let the next save write defaults over every later value.
       if (f.text) {
-        if (const auto* s = std::get_if<std::string>(&v)) prefs.*f.text = *s;
+        if (const auto* s = std::get_if<std::string>(&v)) {
+          prefs.*f.text = *s;
+          if (f.text == &Preferences::SaveTo || f.text == &Preferences::SaveOriginalTo)
+            AddTrailingBackslash(prefs.*f.text);
+        } else {
+          DebugLog(LOG_GENERAL, "Configuration::LoadFromRegistry: %s has the wrong type, skipped", f.name);
+        }
       } else if (const auto* n = std::get_if<int32_t>(&v)) {
         if (f.number)
           prefs.*f.number = *n;
@@ -157,8 +163,6 @@ void Configuration::LoadFromRegistry() {
         DebugLog(LOG_GENERAL, "Configuration::LoadFromRegistry: %s has the wrong type, skipped", f.name);
       }
     }
-    if (values->count("SaveTo")) AddTrailingBackslash(prefs.SaveTo);
-    if (values->count("SaveOriginalTo")) AddTrailingBackslash(prefs.SaveOriginalTo);
     if (prefs.ConvertTo > 11) prefs.ConvertTo = 0;
     // The queue needs 1 to 10 workers: 0 or less would convert nothing, more
     // than 10 would stop it from queueing at all.

@@ -35,23 +35,41 @@ constexpr int32_t HTCAPTION = 2;
 // Name of a message number for logs and tests; nullptr for unknown numbers.
 constexpr const char* MessageName(uint32_t msg) {
   switch (msg) {
-    case UM_INIT: return "UM_INIT";
-    case UM_DOWNLOAD_COMPLETE: return "UM_DOWNLOAD_COMPLETE";
-    case UM_STOP: return "UM_STOP";
-    case UM_UPDATE_ICON: return "UM_UPDATE_ICON";
-    case UM_UPDATE_STATUS: return "UM_UPDATE_STATUS";
-    case UM_QUEUE_DONE: return "UM_QUEUE_DONE";
-    case UM_THREAD_POPUP: return "UM_THREAD_POPUP";
-    case UM_SET_STOP_STATE: return "UM_SET_STOP_STATE";
-    case UM_SHOW_ACTIVE_COUNT: return "UM_SHOW_ACTIVE_COUNT";
-    case UM_SET_PAUSE_STATE: return "UM_SET_PAUSE_STATE";
-    case UM_UPDATE_PROGRESS: return "UM_UPDATE_PROGRESS";
-    case UM_NEW_INSTANCE_STARTED: return "UM_NEW_INSTANCE_STARTED";
-    case UM_UPDATE_SIZE: return "UM_UPDATE_SIZE";
-    case UM_CHECK_SUGGEST_PLAYER: return "UM_CHECK_SUGGEST_PLAYER";
-    case UM_NEW_VERSION_AVAILABLE: return "UM_NEW_VERSION_AVAILABLE";
-    case UM_INSTANCE_HANDOFF: return "UM_INSTANCE_HANDOFF";
-    case WM_NCHITTEST: return "WM_NCHITTEST";
-    default: return nullptr;
+    case UM_INIT:
+      return "UM_INIT";
+    case UM_DOWNLOAD_COMPLETE:
+      return "UM_DOWNLOAD_COMPLETE";
+    case UM_STOP:
+      return "UM_STOP";
+    case UM_UPDATE_ICON:
+      return "UM_UPDATE_ICON";
+    case UM_UPDATE_STATUS:
+      return "UM_UPDATE_STATUS";
+    case UM_QUEUE_DONE:
+      return "UM_QUEUE_DONE";
+    case UM_THREAD_POPUP:
+      return "UM_THREAD_POPUP";
+    case UM_SET_STOP_STATE:
+      return "UM_SET_STOP_STATE";
+    case UM_SHOW_ACTIVE_COUNT:
+      return "UM_SHOW_ACTIVE_COUNT";
+    case UM_SET_PAUSE_STATE:
+      return "UM_SET_PAUSE_STATE";
+    case UM_UPDATE_PROGRESS:
+      return "UM_UPDATE_PROGRESS";
+    case UM_NEW_INSTANCE_STARTED:
+      return "UM_NEW_INSTANCE_STARTED";
+    case UM_UPDATE_SIZE:
+      return "UM_UPDATE_SIZE";
+    case UM_CHECK_SUGGEST_PLAYER:
+      return "UM_CHECK_SUGGEST_PLAYER";
+    case UM_NEW_VERSION_AVAILABLE:
+      return "UM_NEW_VERSION_AVAILABLE";
+    case UM_INSTANCE_HANDOFF:
+      return "UM_INSTANCE_HANDOFF";
+    case WM_NCHITTEST:
+      return "WM_NCHITTEST";
+    default:
+      return nullptr;
   }
 }

@@ -70,7 +70,7 @@ void AddTrailingBackslash(std::string& path) {
 }
 
 int64_t FileSizeOf(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }
@@ -137,12 +137,23 @@ bool ShellMoveFile(const std::string& source, const std::string& target, bool /*
 bool GetSpecialFolder(int kind, std::string& path) {
   platform::UserFolder which;
   switch (kind) {
-    case 1: which = platform::UserFolder::Desktop; break;
-    case 4: which = platform::UserFolder::Documents; break;
-    case 6: which = platform::UserFolder::AppData; break;
-    case 8: which = platform::UserFolder::Videos; break;
-    case 9: which = platform::UserFolder::Music; break;
-    default: return false;  // network places, drives, recent, favourites: none here
+    case 1:
+      which = platform::UserFolder::Desktop;
+      break;
+    case 4:
+      which = platform::UserFolder::Documents;
+      break;
+    case 6:
+      which = platform::UserFolder::AppData;
+      break;
+    case 8:
+      which = platform::UserFolder::Videos;
+      break;
+    case 9:
+      which = platform::UserFolder::Music;
+      break;
+    default:
+      return false;  // network places, drives, recent, favourites: none here
   }
   auto folder = platform::GetUserFolder(which);
   if (!folder || folder->empty()) return false;

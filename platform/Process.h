@@ -7,7 +7,7 @@
 namespace platform {
 
 struct ExitStatus {
-  bool exited = false;    // ended by exit(); code is valid
+  bool exited = false;  // ended by exit(); code is valid
   int code = -1;
   bool signaled = false;  // ended by a signal; signal is valid
   int signal = 0;

@@ -17,7 +17,11 @@ class MessageEvent : public QEvent {
 
 class QtTimer : public Timer {
  public:
-  QtTimer() { QObject::connect(&timer_, &QTimer::timeout, [this] { if (onTick_) onTick_(); }); }
+  QtTimer() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (onTick_) onTick_();
+    });
+  }
   void setInterval(int ms) override { timer_.setInterval(ms); }
   void setEnabled(bool on) override {
     if (on)

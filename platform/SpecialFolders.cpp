@@ -9,13 +9,26 @@ namespace platform {
 std::optional<std::string> GetUserFolder(UserFolder which) {
   QStandardPaths::StandardLocation location;
   switch (which) {
-    case UserFolder::Desktop: location = QStandardPaths::DesktopLocation; break;
-    case UserFolder::Documents: location = QStandardPaths::DocumentsLocation; break;
-    case UserFolder::Videos: location = QStandardPaths::MoviesLocation; break;
-    case UserFolder::Music: location = QStandardPaths::MusicLocation; break;
-    case UserFolder::AppData: location = QStandardPaths::GenericDataLocation; break;
-    case UserFolder::Config: location = QStandardPaths::GenericConfigLocation; break;
-    default: return std::nullopt;
+    case UserFolder::Desktop:
+      location = QStandardPaths::DesktopLocation;
+      break;
+    case UserFolder::Documents:
+      location = QStandardPaths::DocumentsLocation;
+      break;
+    case UserFolder::Videos:
+      location = QStandardPaths::MoviesLocation;
+      break;
+    case UserFolder::Music:
+      location = QStandardPaths::MusicLocation;
+      break;
+    case UserFolder::AppData:
+      location = QStandardPaths::GenericDataLocation;
+      break;
+    case UserFolder::Config:
+      location = QStandardPaths::GenericConfigLocation;
+      break;
+    default:
+      return std::nullopt;
   }
   QString path = QStandardPaths::writableLocation(location);
   if (path.isEmpty()) return std::nullopt;

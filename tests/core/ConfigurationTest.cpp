@@ -1,0 +1,242 @@
+#include "core/Configuration.h"
+#include "core/DebugLog.h"
+#include "platform/Clock.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempHome;
+using testing_support::WriteFile;
+
+std::string Videos() { return TempHome() + "/Videos/"; }
+
+class ConfigurationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::remove_all(TempHome() + "/.config/Tarnwick"); }
+
+  static void WriteSettings(const std::string& body) {
+    WriteFile(Configuration::SettingsPath(), "[Preferences]\n" + body);
+  }
+};
+
+TEST_F(ConfigurationTest, SettingsFileIsPerUser) {
+  EXPECT_EQ(Configuration::SettingsPath(), TempHome() + "/.config/Tarnwick/Norvale.conf");
+}
+
+TEST_F(ConfigurationTest, MissingFileGivesDefaultsAndFolders) {
+  Configuration c;
+  c.LoadFromRegistry();
+  const Preferences& p = c.prefs;
+  EXPECT_EQ(p.SaveTo, Videos());
+  EXPECT_EQ(p.SaveOriginalTo, Videos() + "OriginalVideos/");
+  EXPECT_EQ(p.MaxThreads, 4);
+  EXPECT_TRUE(p.OverwriteOutputFile);
+  EXPECT_EQ(p.ConvertTo, -1);
+  EXPECT_EQ(p.DownloadVideoQuality, 4);
+  EXPECT_TRUE(p.SuggestPlayerMP4 && p.SuggestPlayer3GP && p.SuggestPlayerFLV);
+  EXPECT_EQ(p.UpdateCheckInterval, 86400);
+  EXPECT_EQ(p.OutputManufacturer, "");
+}
+
+TEST_F(ConfigurationTest, RoundTripThroughTheFile) {
+  {
+    Configuration c;
+    c.LoadFromRegistry();
+    Preferences& p = c.prefs;
+    p.SaveTo = "/data/out dir";  // saved with a trailing separator
+    p.OutputManufacturer = "Apple \"quoted\" \\ name";
+    p.OutputDevice = "line\nbreak";
+    p.OutputFormat = "mp4";
+    p.OutputAudioCodec = "AAC";
+    p.OutputKbps = "128";
+    p.OutputVideoCodec = "H.264";
+    p.OutputResolution = "1280x720";
+    p.OutputAspectRatio = "16:9";
+    p.SaveOriginalTo = "/keep/";
+    p.SaveOriginal = true;
+    p.ConvertTo = 3;
+    p.MaxThreads = 7;
+    p.OverwriteOutputFile = false;
+    p.DownloadVideoQuality = 2;
+    p.AcceptedDisclaimer = true;
+    p.SuggestPlayerFLV = false;
+    p.UpdateCheckLast = 123;
+    ASSERT_TRUE(c.SaveToRegistry());
+    EXPECT_EQ(p.SaveTo, "/data/out dir/");
+  }
+  Configuration c;
+  c.LoadFromRegistry();
+  const Preferences& p = c.prefs;
+  EXPECT_EQ(p.SaveTo, "/data/out dir/");
+  EXPECT_EQ(p.OutputManufacturer, "Apple \"quoted\" \\ name");
+  EXPECT_EQ(p.OutputDevice, "line\nbreak");
+  EXPECT_EQ(p.OutputResolution, "1280x720");
+  EXPECT_EQ(p.OutputAspectRatio, "16:9");
+  EXPECT_EQ(p.SaveOriginalTo, "/keep/");
+  EXPECT_TRUE(p.SaveOriginal);
+  EXPECT_EQ(p.ConvertTo, 3);
+  EXPECT_EQ(p.MaxThreads, 7);
+  EXPECT_FALSE(p.OverwriteOutputFile);
+  EXPECT_EQ(p.DownloadVideoQuality, 2);
+  EXPECT_TRUE(p.AcceptedDisclaimer);
+  EXPECT_FALSE(p.SuggestPlayerFLV);
+  EXPECT_TRUE(p.SuggestPlayerMP4);
+  EXPECT_EQ(p.UpdateCheckLast, 123);
+}
+
+TEST_F(ConfigurationTest, FreshSaveWritesAllValuesAndNoTemporaryFile) {
+  Configuration c;
+  c.LoadFromRegistry();
+  ASSERT_TRUE(c.SaveToRegistry());
+  std::string text = ReadFile(Configuration::SettingsPath());
+  for (const char* line : {"AcceptedDisclaimer=0", "UpdateCheckLast=0", "UpdateCheckInterval=86400", "MaxThreads=4",
+                           "OverwriteOutputFile=1", "ConvertTo=-1", "OutputKbps=\"\""}) {
+    EXPECT_NE(text.find(std::string("\n") + line + "\n"), std::string::npos) << line;
+  }
+  EXPECT_EQ(std::count(text.begin(), text.end(), '='), 21);
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(TempHome() + "/.config/Tarnwick")) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(ConfigurationTest, OtherGroupsInTheFileSurviveASave) {
+  WriteFile(Configuration::SettingsPath(), "[Window]\nGeometry=\"x\"\n[Preferences]\nMaxThreads=2\n");
+  Configuration c;
+  c.LoadFromRegistry();
+  ASSERT_TRUE(c.SaveToRegistry());
+  std::string text = ReadFile(Configuration::SettingsPath());
+  EXPECT_NE(text.find("[Window]\nGeometry=\"x\"\n"), std::string::npos);
+  EXPECT_NE(text.find("MaxThreads=2\n"), std::string::npos);
+}
+
+// A value of the wrong type is skipped on its own: the values after it still
+// load, so the next save does not write defaults over them.
+TEST_F(ConfigurationTest, WrongTypeSkipsOnlyThatValue) {
+  WriteSettings(
+      "SaveTo=3\n"
+      "OutputDevice=\"iPhone\"\n"
+      "ConvertTo=5\n"
+      "MaxThreads=\"8\"\n"
+      "OverwriteOutputFile=0\n"
+      "UpdateCheckInterval=77\n");
+  Configuration c;
+  c.LoadFromRegistry();
+  EXPECT_EQ(c.prefs.SaveTo, Videos());  // skipped, then the folder default
+  EXPECT_EQ(c.prefs.OutputDevice, "iPhone");
+  EXPECT_EQ(c.prefs.ConvertTo, 5);
+  EXPECT_EQ(c.prefs.MaxThreads, 4);
+  EXPECT_FALSE(c.prefs.OverwriteOutputFile);
+  EXPECT_EQ(c.prefs.UpdateCheckInterval, 77);
+}
+
+TEST_F(ConfigurationTest, LoadedNumbersAreKeptInRange) {
+  struct Case {
+    const char* stored;
+    int convertTo;
+    int maxThreads;
+  } cases[] = {
+      {"ConvertTo=12\nMaxThreads=0\n", 0, 1},   {"ConvertTo=11\nMaxThreads=10\n", 11, 10},
+      {"ConvertTo=-5\nMaxThreads=-3\n", -5, 1}, {"ConvertTo=0\nMaxThreads=11\n", 0, 10},
+      {"ConvertTo=1\nMaxThreads=1\n", 1, 1},
+  };
+  for (const Case& k : cases) {
+    WriteSettings(k.stored);
+    Configuration c;
+    c.LoadFromRegistry();
+    EXPECT_EQ(c.prefs.ConvertTo, k.convertTo) << k.stored;
+    EXPECT_EQ(c.prefs.MaxThreads, k.maxThreads) << k.stored;
+  }
+}
+
+TEST_F(ConfigurationTest, FolderValuesGetTrailingSeparators) {
+  struct Case {
+    const char* stored;
+    std::string saveTo;
+    std::string saveOriginalTo;
+  } cases[] = {
+      {"SaveTo=\"/media/out\"\nSaveOriginalTo=\"/keep\"\n", "/media/out/", "/keep/"},
+      {"SaveTo=\"\"\nSaveOriginalTo=\"\"\n", "/", Videos() + "OriginalVideos/"},
+      {"SaveTo=\"/\"\nSaveOriginalTo=\"/\"\n", "/", Videos() + "OriginalVideos/"},
+  };
+  for (const Case& k : cases) {
+    WriteSettings(k.stored);
+    Configuration c;
+    c.LoadFromRegistry();
+    EXPECT_EQ(c.prefs.SaveTo, k.saveTo) << k.stored;
+    EXPECT_EQ(c.prefs.SaveOriginalTo, k.saveOriginalTo) << k.stored;
+  }
+}
+
+TEST_F(ConfigurationTest, FolderDefaultsFollowTheUserDirs) {
+  WriteFile(TempHome() + "/.config/user-dirs.dirs", "XDG_VIDEOS_DIR=\"$HOME/Movies\"\n");
+  Configuration c;
+  c.LoadFromRegistry();
+  std::filesystem::remove(TempHome() + "/.config/user-dirs.dirs");
+  EXPECT_EQ(c.prefs.SaveTo, TempHome() + "/Movies/");
+  EXPECT_EQ(c.prefs.SaveOriginalTo, TempHome() + "/Movies/OriginalVideos/");
+}
+
+TEST_F(ConfigurationTest, UnwritableFileFailsTheSaveAndKeepsTheValues) {
+  std::filesystem::create_directories(Configuration::SettingsPath());  // a folder where the file belongs
+  Configuration c;
+  c.prefs.MaxThreads = 6;
+  EXPECT_FALSE(c.SaveToRegistry());
+  EXPECT_EQ(c.prefs.MaxThreads, 6);
+}
+
+TEST_F(ConfigurationTest, LockOwnerTextFollowsTheHolder) {
+  Configuration c;
+  EXPECT_EQ(c.prefsLockedBy(), "No-one");
+  c.Prefs_Lock("Caller.cpp", 42);
+  std::string expected = "Caller.cpp:42, thread: " + std::to_string(platform::CurrentThreadId());
+  EXPECT_EQ(c.prefsLockedBy(), expected);
+  c.Prefs_Lock("Caller.cpp", 43);  // re-entrant for the holder
+  c.Prefs_Unlock("Caller.cpp", 44);
+  c.Prefs_Unlock("Caller.cpp", 45);
+  EXPECT_EQ(c.prefsLockedBy(), "No-one");
+}
+
+TEST_F(ConfigurationTest, WaitingThreadTracesTheHolderEverySlice) {
+  Preferences& p = Config().prefs;
+  std::filesystem::create_directories(p.debugLogFolder);
+  std::filesystem::remove(p.debugLogFile);
+  p.debugMask = LOG_PREFS_LOCK;
+  Configuration c;
+  c.Prefs_Lock("Holder.cpp", 1);
+  uint64_t holder = platform::CurrentThreadId();
+  std::atomic<bool> got{false};
+  std::thread waiter([&] {
+    c.Prefs_Lock("Waiter.cpp", 2);
+    got = true;
+    c.Prefs_Unlock("Waiter.cpp", 3);
+  });
+  // Wait until the waiter has logged at least one timed-out slice.
+  std::string log;
+  while (log.find("WaitForSingleObject returned 258") == std::string::npos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    log = ReadFile(p.debugLogFile);
+  }
+  EXPECT_FALSE(got);
+  c.Prefs_Unlock("Holder.cpp", 4);
+  waiter.join();
+  p.debugMask = 0;
+  log = ReadFile(p.debugLogFile);
+  EXPECT_NE(log.find("(Waiter.cpp:2) WaitForSingleObject returned 258. Locked by [Holder.cpp:1, thread: " +
+                     std::to_string(holder) + "]"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("(Waiter.cpp:2) WaitForSingleObject returned 0."), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "platform/Process.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+namespace {
+
+using platform::Process;
+
+// Runs a command to its end and returns everything it printed.
+std::string RunToEnd(Process& p) {
+  std::string out;
+  char buf[256];
+  for (;;) {
+    bool exited = p.waitForExit(100) == Process::WaitResult::Exited;
+    while (int n = p.readOutput(buf, sizeof buf)) out.append(buf, static_cast<size_t>(n));
+    if (exited) return out;
+  }
+}
+
+std::unique_ptr<Process> Start(const std::vector<std::string>& argv) {
+  auto p = platform::GetProcessFactory().create();
+  std::string error;
+  EXPECT_TRUE(p->start(argv, &error)) << error;
+  return p;
+}
+
+TEST(ProcessTest, ArgumentsArriveUnchangedWithMergedOutput) {
+  std::vector<std::string> odd = {"a b", "$HOME", "`id`", "x;y", "-n", "line\nbreak", "é", ""};
+  std::vector<std::string> argv = {"/bin/sh", "-c", "printf '<%s>' \"$@\"; echo err >&2", "sh"};
+  argv.insert(argv.end(), odd.begin(), odd.end());
+  auto p = Start(argv);
+  std::string out = RunToEnd(*p);
+  EXPECT_EQ(out, "<a b><$HOME><`id`><x;y><-n><line\nbreak><é><>err\n");
+  EXPECT_TRUE(p->exitStatus().exited);
+  EXPECT_EQ(p->exitStatus().code, 0);
+}
+
+TEST(ProcessTest, ExitCodesSignalsAndStandardInput) {
+  auto failing = Start({"sh", "-c", "exit 3"});
+  RunToEnd(*failing);
+  EXPECT_EQ(failing->exitStatus().code, 3);
+
+  auto killed = Start({"sh", "-c", "kill -SEGV $$"});
+  RunToEnd(*killed);
+  EXPECT_TRUE(killed->exitStatus().signaled);
+  EXPECT_EQ(killed->exitStatus().signal, SIGSEGV);
+
+  // Standard input is empty, so a reader gets end-of-file at once.
+  auto reader = Start({"sh", "-c", "cat; echo done"});
+  EXPECT_EQ(RunToEnd(*reader), "done\n");
+}
+
+TEST(ProcessTest, MissingProgramIsReportedAtStart) {
+  auto p = platform::GetProcessFactory().create();
+  std::string error;
+  EXPECT_FALSE(p->start({"no-such-converter-here"}, &error));
+  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_FALSE(p->start({testing_support::TempHome()}, &error));  // a folder is not a program
+  EXPECT_EQ(platform::FindProgram("sh").empty(), false);
+}
+
+TEST(ProcessTest, WaitTimesOutAndEndStopsTheWholeGroup) {
+  // The child starts a grandchild; ending the child must end both.
+  auto p = Start({"sh", "-c", "sleep 30 & echo $!; wait"});
+  std::string out;
+  char buf[64];
+  while (out.find('\n') == std::string::npos) {
+    EXPECT_EQ(p->waitForExit(50), Process::WaitResult::Timeout);
+    while (int n = p->readOutput(buf, sizeof buf)) out.append(buf, static_cast<size_t>(n));
+  }
+  pid_t grandchild = std::stoi(out);
+  EXPECT_EQ(platform::LiveChildCount(), 1);
+  p->end(1000);
+  EXPECT_EQ(p->waitForExit(0), Process::WaitResult::Exited);
+  EXPECT_EQ(platform::LiveChildCount(), 0);
+  for (int i = 0; i < 100 && kill(grandchild, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NE(kill(grandchild, 0), 0);
+}
+
+TEST(ProcessTest, KillAllChildrenEndsEveryLiveChild) {
+  auto a = Start({"sleep", "30"});
+  auto b = Start({"sleep", "30"});
+  EXPECT_EQ(platform::LiveChildCount(), 2);
+  platform::KillAllChildren();
+  RunToEnd(*a);
+  RunToEnd(*b);
+  EXPECT_EQ(a->exitStatus().signal, SIGKILL);
+  EXPECT_EQ(b->exitStatus().signal, SIGKILL);
+  EXPECT_EQ(platform::LiveChildCount(), 0);
+}
+
+}  // namespace
