@@ -1,0 +1,47 @@
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One converter command line of a device and the option values it serves.
+// Texts are kept exactly as read; the comma lists are split only where they
+// are used (an entry that begins with "*" is the format's default).
+struct OutputFormat {
+  std::string ext;  // file format shown in the list, and the output extension
+  std::string video_codec;
+  std::string audio_codec;
+  std::string kbps;           // one bit rate
+  std::string resolutions;    // comma-separated, "*" marks the default
+  std::string aspect_ratios;  // comma-separated, "*" marks the default
+  std::string exe;            // converter program name
+  std::string cmd;            // argument template: @RESOLUTION@ @ASPECT@ @INPUT@ @OUTPUT@
+
+  bool operator==(const OutputFormat&) const = default;
+};
+
+struct OutputDevice {
+  std::string name;  // unique within its manufacturer, letter case significant
+  std::vector<OutputFormat> formats;
+};
+
+struct Manufacturer {
+  std::string name;  // unique, letter case significant
+  std::vector<OutputDevice> devices;
+};
+
+// Adds the profile lines of a stream to the tree, in the order of first
+// appearance; names already in the tree are reused. One line is
+//   manufacturer|device|ext|video|audio|kbps|resolutions|aspects|exe|cmd|
+// Each field ends at its "|" and is taken untrimmed. Lines shorter than two
+// characters, and lines beginning with "#" or a space, are skipped. A shorter
+// line still registers its manufacturer (one field) and device (two); a format
+// is added only when its tenth "|" is there and the device has no equal one.
+// Lines may be of any length and end in LF or CR LF.
+void ReadProfiles(std::istream& in, std::vector<Manufacturer>& manufacturers);
+
+// Where profiles.txt is: the working directory first (a user's own copy wins),
+// then beside the running program, then the installed data folder. nullopt
+// when none of them holds a readable file.
+std::optional<std::string> FindProfilesFile();

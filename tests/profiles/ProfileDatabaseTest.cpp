@@ -1,0 +1,164 @@
+#include "platform/fakes/Fakes.h"
+#include "profiles/ProfileChoices.h"
+#include "profiles/ProfileDatabase.h"
+#include "tests/profiles/ProfileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The tree in one line: Manufacturer{Device[ext/video/audio/kbps/res/asp/exe/cmd,...],...};...
+std::string Dump(const std::vector<Manufacturer>& manufacturers) {
+  std::string out;
+  for (const Manufacturer& m : manufacturers) {
+    if (!out.empty()) out += ';';
+    out += m.name + '{';
+    for (size_t d = 0; d < m.devices.size(); ++d) {
+      if (d > 0) out += ',';
+      out += m.devices[d].name + '[';
+      for (size_t f = 0; f < m.devices[d].formats.size(); ++f) {
+        const OutputFormat& x = m.devices[d].formats[f];
+        if (f > 0) out += ',';
+        out += x.ext + '/' + x.video_codec + '/' + x.audio_codec + '/' + x.kbps + '/' + x.resolutions + '/' +
+               x.aspect_ratios + '/' + x.exe + '/' + x.cmd;
+      }
+      out += ']';
+    }
+    out += '}';
+  }
+  return out;
+}
+
+std::string Read(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<Manufacturer> manufacturers;
+  ReadProfiles(in, manufacturers);
+  return Dump(manufacturers);
+}
+
+struct LoaderCase {
+  const char* what;
+  std::string text;
+  std::string tree;
+};
+
+TEST(ProfileDatabaseTest, ReadsTheLinesAsTheFileFormatSays) {
+  const std::vector<LoaderCase> cases = {
+      {"comments and blank lines only", "# a comment\n\n#M|D|\n \n", ""},
+      {"complete line", "M|D|mp4|h264|aac|128|*320x240,640x480|4:3|ffmpeg|-i @INPUT@ @OUTPUT@|\n",
+       "M{D[mp4/h264/aac/128/*320x240,640x480/4:3/ffmpeg/-i @INPUT@ @OUTPUT@]}"},
+      {"one character, not a comment", "X\n", ""},
+      {"manufacturer only", "M|\n", "M{}"},
+      {"empty manufacturer name", "|D|\n", "{D[]}"},
+      {"leading space is a comment", " M|D|\n", ""},
+      {"leading tab is not", "\tM|D|\n", "\tM{D[]}"},
+      {"no bar at all", "just words\n", ""},
+      {"partial format dropped", "M|D|mp4|h264|aac|\n", "M{D[]}"},
+      {"missing final bar", "M|D|mp4|h264|aac|128|320x240|4:3|ffmpeg|-y\n", "M{D[]}"},
+      {"fields kept untrimmed, extra fields ignored", "M| D |mp4 ||||||| c |extra|more|\n", "M{ D [mp4 /////// c ]}"},
+      {"CR LF endings", "M|D|a|b|c|d|e|f|g|h|\r\nN|\r\r\n", "M{D[a/b/c/d/e/f/g/h]};N{}"},
+      {"last line without line end", "M|D|a|b|c|d|e|f|g|h|", "M{D[a/b/c/d/e/f/g/h]}"},
+      {"identical lines give one format", "M|D|a|b|c|1|e|f|g|h|\nM|D|a|b|c|1|e|f|g|h|\n", "M{D[a/b/c/1/e/f/g/h]}"},
+      {"lines differing in kbps give two", "M|D|a|b|c|1|e|f|g|h|\nM|D|a|b|c|2|e|f|g|h|\n",
+       "M{D[a/b/c/1/e/f/g/h,a/b/c/2/e/f/g/h]}"},
+      {"names differing in letter case are distinct", "apple|D|\nApple|D|\nApple|d|\n", "apple{D[]};Apple{D[],d[]}"},
+      {"file order kept, a returning manufacturer keeps its place", "Zed|Z1|\nAcme|A1|\nZed|Z0|\n",
+       "Zed{Z1[],Z0[]};Acme{A1[]}"},
+  };
+  for (const LoaderCase& c : cases) EXPECT_EQ(Read(c.text), c.tree) << c.what;
+}
+
+TEST(ProfileDatabaseTest, AVeryLongLineIsReadWhole) {
+  // Far past any fixed line buffer: the tail must stay in the command, not
+  // become a manufacturer of its own.
+  std::string cmd = "-i @INPUT@ " + std::string(3000, 'x') + "|tail @OUTPUT@";
+  std::istringstream in("M|D|mp4|h264|aac|128|320x240|4:3|ffmpeg|" + cmd + "|\nN|\n");
+  std::vector<Manufacturer> manufacturers;
+  ReadProfiles(in, manufacturers);
+
+  ASSERT_EQ(manufacturers.size(), 2u);
+  EXPECT_EQ(manufacturers[1].name, "N");
+  ASSERT_EQ(manufacturers[0].devices.size(), 1u);
+  ASSERT_EQ(manufacturers[0].devices[0].formats.size(), 1u);
+  // A "|" inside the command ends the tenth field; what follows is ignored.
+  EXPECT_EQ(manufacturers[0].devices[0].formats[0].cmd, "-i @INPUT@ " + std::string(3000, 'x'));
+}
+
+TEST(ProfileDatabaseTest, LoadingFillsTheManufacturerListWithIndexTags) {
+  profiles_test::ForgetSavedChoice();
+  platform::RecordingMessageBoxes boxes;
+  platform::ScopedMessageBoxes install(&boxes);
+  ProfileChoices choices;
+  choices.LoadProfiles(profiles_test::WriteProfiles("# c\nAcme|A|\nZed|\nAcme|B|\nOmni|O|\n"));
+
+  ASSERT_EQ(choices.ComboManufacturer.count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(choices.ComboManufacturer.tag(i), i);
+    EXPECT_EQ(choices.ComboManufacturer.text(i), choices.manufacturers[static_cast<size_t>(i)].name);
+  }
+  EXPECT_EQ(profiles_test::Show(choices.ComboManufacturer), "[Acme] Zed Omni");
+  EXPECT_EQ(profiles_test::Show(choices.ComboDevices), "[A] B");
+}
+
+TEST(ProfileDatabaseTest, AMissingFileWarnsAndLeavesEveryListEmpty) {
+  profiles_test::ForgetSavedChoice();
+  const std::string folder = testing_support::MakeTempDir("nofile");
+  for (const std::string& path : {folder + "profiles.txt", folder}) {
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedMessageBoxes install(&boxes);
+    ProfileChoices choices;
+    choices.LoadProfiles(path);
+
+    ASSERT_EQ(boxes.boxes.size(), 1u) << path;
+    EXPECT_EQ(boxes.boxes[0].icon, platform::BoxIcon::Warning);
+    EXPECT_EQ(boxes.boxes[0].caption, "Norvale Warning");
+    EXPECT_EQ(boxes.boxes[0].text, "Profiles file 'profiles.txt' missing");
+    EXPECT_TRUE(choices.manufacturers.empty());
+    EXPECT_EQ(choices.ComboManufacturer.count(), 0);
+    EXPECT_EQ(choices.ComboDevices.count(), 0);
+    EXPECT_EQ(choices.ComboFormat.count(), 0);
+  }
+}
+
+// Runs the test body in another working directory and comes back.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& folder) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~WorkingDirectory() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST(ProfileDatabaseTest, TheFileInTheWorkingDirectoryComesFirst) {
+  profiles_test::ForgetSavedChoice();
+  const std::string withFile = testing_support::MakeTempDir("cwd");
+  testing_support::WriteFile(withFile + "profiles.txt", "Local|Here|\n");
+  {
+    WorkingDirectory cwd(withFile);
+    ASSERT_EQ(FindProfilesFile(), std::optional<std::string>("profiles.txt"));
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedMessageBoxes install(&boxes);
+    ProfileChoices choices;
+    choices.LoadProfiles();
+    EXPECT_EQ(profiles_test::Show(choices.ComboManufacturer), "[Local]");
+  }
+
+  // A folder of that name is no profiles file: the search goes on.
+  const std::string withFolder = testing_support::MakeTempDir("cwd");
+  std::filesystem::create_directory(withFolder + "profiles.txt");
+  WorkingDirectory cwd(withFolder);
+  std::optional<std::string> found = FindProfilesFile();
+  EXPECT_NE(found.value_or(""), "profiles.txt");
+}
+
+}  // namespace
