@@ -1,0 +1,62 @@
+#include "engine/ConverterCommand.h"
+
+#include "core/CommandLine.h"
+#include "platform/Process.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+
+std::string ProgramFolder() {
+  std::array<char, 4096> buffer{};
+  ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  std::string path(buffer.data(), static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string FindConverter(const std::string& exe, const std::string& programFolder) {
+  if (exe.empty()) return {};
+  if (exe.find('/') == std::string::npos && !programFolder.empty()) {
+    std::string bundled = programFolder + "3rdparty/" + exe;
+    struct stat st {};
+    if (::stat(bundled.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(bundled.c_str(), X_OK) == 0) {
+      return bundled;
+    }
+  }
+  return platform::FindProgram(exe);
+}
+
+std::string SubstitutePlaceholders(const std::string& argument, const std::string& input, const std::string& output) {
+  static constexpr char kInput[] = "@INPUT@";
+  static constexpr char kOutput[] = "@OUTPUT@";
+  std::string out;
+  size_t pos = 0;
+  while (pos < argument.size()) {
+    if (argument.compare(pos, sizeof kInput - 1, kInput) == 0) {
+      out += input;
+      pos += sizeof kInput - 1;
+    } else if (argument.compare(pos, sizeof kOutput - 1, kOutput) == 0) {
+      out += output;
+      pos += sizeof kOutput - 1;
+    } else {
+      out += argument[pos++];
+    }
+  }
+  return out;
+}
+
+std::optional<std::vector<std::string>> BuildConverterArguments(const std::string& converterPath,
+                                                                const std::string& cmd, const std::string& input,
+                                                                const std::string& output) {
+  auto split = SplitArguments(cmd);
+  if (!split) return std::nullopt;
+  std::vector<std::string> argv;
+  argv.reserve(split->size() + 1);
+  argv.push_back(converterPath);
+  for (const std::string& argument : *split) argv.push_back(SubstitutePlaceholders(argument, input, output));
+  return argv;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The folder of the running executable, with a trailing "/"; empty when it
+// cannot be found out.
+std::string ProgramFolder();
+
+// Where the converter named exe is run from: "3rdparty/<exe>" in
+// programFolder when that file is there, else exe searched on PATH (a name
+// holding "/" is taken as it is). Empty when there is none.
+std::string FindConverter(const std::string& exe, const std::string& programFolder);
+
+// Replaces "@INPUT@" and "@OUTPUT@" in one pass, so a path that itself holds
+// one of the placeholders is inserted as it is and never expanded again.
+std::string SubstitutePlaceholders(const std::string& argument, const std::string& input, const std::string& output);
+
+// The converter's argument vector: converterPath, then the template split
+// into arguments (shell-like quoting, never any expansion) with the
+// placeholders filled inside each argument, so a path is always exactly one
+// argument whatever it holds. nullopt when the template leaves a quote open.
+std::optional<std::vector<std::string>> BuildConverterArguments(const std::string& converterPath,
+                                                                const std::string& cmd, const std::string& input,
+                                                                const std::string& output);

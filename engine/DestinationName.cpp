@@ -1,0 +1,97 @@
+// The choice of a job's output name.
+#include "core/DebugLog.h"
+#include "engine/DownloadQueueThread.h"
+#include "engine/OutputFile.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#define NAME_LOG(format, ...)                                                                        \
+  DebugLog(LOG_WORKER, "DownloadQueue::DownloadQueueThread::getDestinationName: [%p (%4d)] " format, \
+           static_cast<void*>(this), __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+
+namespace {
+
+// Any kind of entry counts, a dangling symlink included.
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Position of the extension's dot in path's file-name part, or npos.
+size_t ExtensionDot(const std::string& path) {
+  size_t slash = path.rfind('/');
+  size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = path.rfind('.');
+  return dot == std::string::npos || dot < nameStart ? std::string::npos : dot;
+}
+
+}  // namespace
+
+bool DownloadQueueThread::getDestinationName(const std::string& source, const std::string& ext,
+                                             const std::string& folder, bool overwrite, std::string& destination,
+                                             std::string& error) {
+  size_t slash = source.rfind('/');
+  std::string fileName = slash == std::string::npos ? source : source.substr(slash + 1);
+  size_t dot = fileName.rfind('.');
+  std::string base = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+  destination = folder + base + ext;
+
+  // By identity, not by text: another letter case on a case-insensitive file
+  // system, a symlink or a hard link all name the source itself, which must
+  // never be replaced.
+  if (SameFile(destination, source)) {
+    error = "Input/Output names are the same";
+    return false;
+  }
+
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(destination).parent_path(), ec);
+
+  bool usable = true;
+  if (Exists(destination)) {
+    NAME_LOG("File [%s] exists", destination.c_str());
+    if (!overwrite) {
+      usable = false;
+    } else {
+      NAME_LOG("We must overwrite it");
+      // The old file is replaced only once the new one is complete, so a
+      // failed conversion leaves it as it was. A folder cannot be replaced.
+      if (IsDirectory(destination)) {
+        NAME_LOG("Could not delete [%s]", destination.c_str());
+        usable = false;
+      }
+    }
+  }
+  if (usable && !reservation.tryReserve(destination)) {
+    NAME_LOG("Name [%s] is taken by another running job", destination.c_str());
+    usable = false;
+  }
+
+  if (!usable) {
+    NAME_LOG("Name [%s] not OK, generate a new one", destination.c_str());
+    size_t extensionDot = ExtensionDot(destination);
+    std::string stem = extensionDot == std::string::npos ? destination : destination.substr(0, extensionDot);
+    std::string extension = extensionDot == std::string::npos ? std::string() : destination.substr(extensionDot);
+    NAME_LOG("ORG: [%s]", stem.c_str());
+    NAME_LOG("EXT: [%s]", extension.c_str());
+    for (long n = 1;; ++n) {
+      std::string candidate = stem + "_" + std::to_string(n) + extension;
+      NAME_LOG("NEW: [%s]", candidate.c_str());
+      if (!Exists(candidate) && reservation.tryReserve(candidate)) {
+        NAME_LOG("This name is OK");
+        destination = candidate;
+        break;
+      }
+      NAME_LOG("Also not OK, try again");
+    }
+  }
+  NAME_LOG("Save as %s", destination.c_str());
+  return true;
+}

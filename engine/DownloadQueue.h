@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/DownloadQueueThread.h"
+#include "engine/DownloadQueueThreadInfo.h"
+#include "engine/MyVideo.h"
+#include "platform/EventLoop.h"
+#include "platform/RecursiveLock.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+// The jobs waiting for conversion and the fixed pool of up to ten workers
+// that convert them. Every operation runs on the user-interface thread; a
+// 250 ms timer of the event loop (the dispatcher) hands the oldest waiting
+// job to the lowest free worker. Workers never call into the queue; they
+// report to the main window by posting messages through the same loop.
+class DownloadQueue {
+ public:
+  static constexpr int kMaxWorkers = 10;
+
+  // Creates MaxThreads workers (clamped to 1..10); loop must outlive the queue.
+  explicit DownloadQueue(platform::EventLoop& loop);
+  // Ends running conversions (as endConversions) and the worker threads.
+  ~DownloadQueue();
+  DownloadQueue(const DownloadQueue&) = delete;
+  DownloadQueue& operator=(const DownloadQueue&) = delete;
+
+  // The queue lock, re-entrant. Callers pass their own place for the trace.
+  bool LockQueue(const char* file, int line);
+  bool UnlockQueue(const char* file, int line);
+
+  // Appends a job unless it is already waiting, and starts the dispatcher.
+  bool addSite(MyVideo* job);
+  // Takes a still waiting job out of the queue; false when it is not waiting
+  // (for instance because it already started). The caller holds the lock.
+  bool removeSite(MyVideo* job);
+  // Drops every waiting job and passes the shut-down flag to every worker.
+  // Running conversions go on.
+  void stopDownloads(bool shutdown);
+  // Posts UM_SHOW_ACTIVE_COUNT (count, busy workers); returns busy workers.
+  int showActiveDownloadCount(int32_t count);
+  // One dispatcher tick.
+  void OnQueueTimer();
+
+  // For closing the window and for Ctrl+C in headless mode: switches the
+  // dispatcher off, ends the converters this queue started (their process
+  // groups, nobody else's), so each running job ends as "Error: Stopped"
+  // without output, and waits at most waitMs for the workers to finish that.
+  // Waiting jobs stay queued (stopDownloads drops them). True when every
+  // worker was idle again in time.
+  bool endConversions(int waitMs);
+
+  // Slot i holds the state and the thread of worker i; null for an empty
+  // slot. Filled lowest first, never emptied. Readable on the UI thread.
+  DownloadQueueThreadInfo* threadInfo[kMaxWorkers] = {};
+  DownloadQueueThread* threads[kMaxWorkers] = {};
+
+  // Jobs waiting, and entries of the id map (what the dispatcher reports).
+  size_t waitingJobCount() const { return queue.size(); }
+  size_t waitingIdCount() const { return waitingIds.size(); }
+
+ private:
+  static int ReadMaxThreads();
+  void createWorkers(int count);
+
+  platform::EventLoop& loop;
+  platform::RecursiveLock Mutex_Queue;
+  std::unique_ptr<platform::Timer> queueTimer;
+  std::deque<MyVideo*> queue;
+  std::map<int32_t, bool> waitingIds;
+};
+
+// Shorthands that pass the caller's place to the queue lock's trace.
+#define LOCK_QUEUE(q) (q)->LockQueue(__FILE_NAME__, __LINE__)
+#define UNLOCK_QUEUE(q) (q)->UnlockQueue(__FILE_NAME__, __LINE__)

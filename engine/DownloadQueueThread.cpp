@@ -1,0 +1,136 @@
+#include "engine/DownloadQueueThread.h"
+
+#include "core/DebugLog.h"
+#include "core/Messages.h"
+#include "platform/Clock.h"
+
+#include <exception>
+
+#define EXECUTE_LOG(format, ...)                                                    \
+  DebugLog(LOG_GENERAL, "DownloadQueue::DownloadQueueThread::Execute[%p]: " format, \
+           static_cast<void*>(this) __VA_OPT__(, ) __VA_ARGS__)
+
+std::atomic<int32_t> DownloadQueueThread::finishedCount{0};
+
+DownloadQueueThread::DownloadQueueThread(DownloadQueueThreadInfo* info) : threadInfo(info) {
+  // The thread itself starts with the first job; until then there is no
+  // operating-system thread, so the id logged is the creating thread's.
+  DebugLog(LOG_WORKER, "DownloadQueue::DownloadQueueThread::DownloadQueueThread: Allocated thread %u",
+           static_cast<unsigned>(platform::CurrentThreadId()));
+  DebugLog(LOG_GENERAL, "DownloadQueue::DownloadQueueThread allocated at %p", static_cast<void*>(this));
+}
+
+DownloadQueueThread::~DownloadQueueThread() {
+  DebugLog(LOG_GENERAL, "DownloadQueue::DownloadQueueThread::~DownloadQueueThread: Deallocating thread");
+  requestStop();
+  {
+    std::lock_guard<std::mutex> lock(wakeMutex);
+    terminated = true;
+  }
+  wakeCondition.notify_all();
+  if (thread.joinable()) thread.join();
+}
+
+void DownloadQueueThread::handleSite(MyVideo* job) {
+  DebugLog(LOG_GENERAL, "DownloadQueue::DownloadQueueThread::handleSite[%p]: BEGIN", static_cast<void*>(this));
+  if (threadInfo) {
+    threadInfo->init();
+    DebugLog(LOG_GENERAL, "DownloadQueue::DownloadQueueThread::handleSite[%p]: Video ID %d", static_cast<void*>(this),
+             job->id);
+    threadInfo->locked_setSite(job);
+    // A stop asked for the previous job must not end this one.
+    stopRequested.store(false);
+    resume();
+  }
+  DebugLog(LOG_GENERAL, "DownloadQueue::DownloadQueueThread::handleSite[%p]: END", static_cast<void*>(this));
+}
+
+void DownloadQueueThread::resume() {
+  std::lock_guard<std::mutex> lock(wakeMutex);
+  // Counted as running from here on, so the dispatcher's count that follows
+  // the hand-over already includes this worker.
+  suspended.store(false, std::memory_order_release);
+  if (!thread.joinable()) {
+    thread = std::thread(&DownloadQueueThread::Execute, this);
+    return;
+  }
+  ++pendingWakeups;
+  wakeCondition.notify_all();
+}
+
+void DownloadQueueThread::suspendSelf() {
+  std::unique_lock<std::mutex> lock(wakeMutex);
+  suspended.store(true, std::memory_order_release);
+  wakeCondition.notify_all();
+  // A resume that came before this point is counted, so it is never lost.
+  wakeCondition.wait(lock, [this] { return pendingWakeups > 0 || terminated; });
+  if (pendingWakeups > 0) {
+    --pendingWakeups;
+    suspended.store(false, std::memory_order_release);
+  }
+}
+
+bool DownloadQueueThread::isTerminated() {
+  std::lock_guard<std::mutex> lock(wakeMutex);
+  return terminated;
+}
+
+void DownloadQueueThread::requestStop() { stopRequested.store(true); }
+
+bool DownloadQueueThread::waitUntilSuspended(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(wakeMutex);
+  return wakeCondition.wait_until(lock, deadline, [this] { return suspended.load(std::memory_order_acquire); });
+}
+
+void DownloadQueueThread::Execute() {
+  EXECUTE_LOG("BEGIN. threadInfo=%p", static_cast<void*>(threadInfo));
+  while (!(threadInfo && threadInfo->locked_getShutdown()) && !isTerminated()) {
+    EXECUTE_LOG("LOOP begin. threadInfo=%p", static_cast<void*>(threadInfo));
+    if (threadInfo && threadInfo->locked_getDone()) {
+      // Woken without a new job: nothing to convert, so go back to sleep
+      // rather than spin.
+      EXECUTE_LOG("NOT suspended yet and threadInfo NOT done. threadInfo=%p", static_cast<void*>(threadInfo));
+    } else if (threadInfo) {
+      EXECUTE_LOG("Calling CheckSite(true)");
+      jobCounted = false;
+      try {
+        ConvertVideoFile();
+      } catch (const std::exception& e) {
+        EXECUTE_LOG("EXCEPTION calling CheckSite. threadInfo=%p (%s)", static_cast<void*>(threadInfo), e.what());
+        endJobAfterError(e.what());
+      } catch (...) {
+        EXECUTE_LOG("EXCEPTION calling CheckSite. threadInfo=%p", static_cast<void*>(threadInfo));
+        endJobAfterError("Unexpected failure");
+      }
+    }
+    if (threadInfo) threadInfo->locked_setCurrAction("DownloadQueueThread::Execute: Suspending thread");
+    EXECUTE_LOG("LOOP end. Suspending thread. threadInfo=%p", static_cast<void*>(threadInfo));
+    suspendSelf();
+    if (threadInfo) threadInfo->locked_setCurrAction("DownloadQueueThread::Execute: Thread woke up");
+    EXECUTE_LOG("Suspend returned. threadInfo=%p", static_cast<void*>(threadInfo));
+  }
+  EXECUTE_LOG("END. threadInfo=%p", static_cast<void*>(threadInfo));
+  std::lock_guard<std::mutex> lock(wakeMutex);
+  suspended.store(true, std::memory_order_release);
+  wakeCondition.notify_all();
+}
+
+void DownloadQueueThread::endJobAfterError(const std::string& what) {
+  // The job still has to end visibly: otherwise the worker keeps its job copy
+  // and the dispatcher never gives it another job for the rest of the run.
+  reservation.release();
+  if (!jobCounted) {
+    ++finishedCount;
+    jobCounted = true;
+  }
+  try {
+    std::string reason = what.empty() ? std::string("Problem handling video") : what;
+    threadInfo->locked_setErrorMessage(reason);
+    threadInfo->locked_setStatusMsg("Error: " + reason);
+  } catch (...) {
+    threadInfo->locked_setStatusMsg({});
+  }
+  threadInfo->postToMainWindow(UM_UPDATE_STATUS);
+  threadInfo->locked_setDone(true);
+  threadInfo->postToMainWindow(UM_QUEUE_DONE);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/MyVideo.h"
+#include "platform/Clock.h"
+#include "platform/EventLoop.h"
+#include "platform/RecursiveLock.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The state of one worker that its thread and the user-interface thread
+// share. Every field is read and written through a locked_ accessor, each of
+// which takes and releases the object's own lock, so no accessor ever waits
+// for anything else while holding it. It also owns the rule that thins
+// progress into notifications for the main window.
+class DownloadQueueThreadInfo {
+ public:
+  // Notifications go to poster with wParam = threadNum; poster must outlive
+  // this object.
+  DownloadQueueThreadInfo(int32_t threadNum, platform::MessagePoster* poster);
+  ~DownloadQueueThreadInfo();
+  DownloadQueueThreadInfo(const DownloadQueueThreadInfo&) = delete;
+  DownloadQueueThreadInfo& operator=(const DownloadQueueThreadInfo&) = delete;
+
+  // Forgets the previous job (without freeing anything) before the next one.
+  // errorMessage and threadNum survive.
+  void init();
+
+  bool lock(const char* file, int line);
+  void unlock(const char* file, int line);
+
+  std::string locked_getCurrentVideoFilename();
+  // Leaves the outputs untouched when there is no job; puts a "." in front of
+  // a non-empty extension that lacks one.
+  void locked_getCurrentConvertOptions(std::string& exe, std::string& cmd, std::string& ext);
+  bool locked_isCurrVideoALocalFile();
+  int32_t locked_getSiteID();
+  std::string locked_getSavedAsFilename();
+  void locked_setSavedAsFilename(const std::string& name);
+  void locked_setStatusMsg(const std::string& text);
+  std::string locked_getStatusMsg();
+  void locked_setCurrAction(const std::string& text);
+  std::string locked_getTitle();
+  void locked_setErrorMessage(const std::string& text);
+  std::string locked_getErrorMessage();
+  void locked_setDone(bool value);
+  bool locked_getDone();
+  void locked_setShutdown(bool value);
+  bool locked_getShutdown();
+  // Hands a job to this worker: clears its queued flag and keeps a private
+  // copy whose presence marks the worker as not yet acknowledged.
+  bool locked_setSite(MyVideo* job);
+  bool locked_checkIfHasVideoCopy();
+  // The main window's acknowledgement of a finished job. currVideo stays, so
+  // locked_getSiteID still names the last job.
+  void locked_cleanupAllocatedData();
+  // Stores the progress and posts UM_UPDATE_PROGRESS (after UM_UPDATE_SIZE
+  // when postSize is set), thinned to one post per 100 ms within a second.
+  void locked_setProgress(bool postSize, int64_t current, int64_t total);
+  void locked_getBytesProgress(int64_t& current, int64_t& total);
+
+  int32_t threadNumber() const { return threadNum; }
+  // Posts msg to the main window with wParam = threadNum, lParam = 0.
+  void postToMainWindow(uint32_t msg);
+
+ private:
+  platform::RecursiveLock lockMutex;
+  std::unique_ptr<MyVideo> videocopy;
+  MyVideo* currVideo = nullptr;
+  bool done = false;
+  std::string statusMsg;
+  std::string errorMessage;
+  std::string currAction = "Idle";
+  std::string title;
+  bool shutdown = false;
+  int64_t progressCurrent = 0;
+  int64_t progressTotal = 0;
+  platform::LocalTime lastProgressPost;  // 00:00:00.000 until the first post
+  const int32_t threadNum;
+  platform::MessagePoster* const poster;
+};

@@ -1,0 +1,150 @@
+#include "engine/OutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string NormalisedAbsolute(const std::string& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(fs::path(path), ec);
+  if (ec) absolute = fs::path(path);
+  return absolute.lexically_normal().string();
+}
+
+// Names held by running jobs of this process. Other processes are kept apart
+// by CommitOutput, which never replaces a file it was not asked to replace.
+std::mutex reservationsMutex;
+std::set<std::string>& Reservations() {
+  static std::set<std::string> names;
+  return names;
+}
+
+std::atomic<unsigned> temporaryCounter{0};
+
+std::string UniqueSuffix() {
+  return ".part-" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter.fetch_add(1) + 1);
+}
+
+}  // namespace
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  struct stat sa {};
+  struct stat sb {};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  std::error_code ec;
+  fs::path ca = fs::weakly_canonical(fs::path(a), ec);
+  if (ec) ca = NormalisedAbsolute(a);
+  fs::path cb = fs::weakly_canonical(fs::path(b), ec);
+  if (ec) cb = NormalisedAbsolute(b);
+  return ca == cb;
+}
+
+DestinationReservation::DestinationReservation(DestinationReservation&& other) noexcept
+    : path_(std::move(other.path_)) {
+  other.path_.clear();
+}
+
+DestinationReservation& DestinationReservation::operator=(DestinationReservation&& other) noexcept {
+  if (this != &other) {
+    release();
+    path_ = std::move(other.path_);
+    other.path_.clear();
+  }
+  return *this;
+}
+
+bool DestinationReservation::tryReserve(const std::string& path) {
+  std::string key = NormalisedAbsolute(path);
+  std::lock_guard<std::mutex> lock(reservationsMutex);
+  if (key == path_) return true;
+  if (!Reservations().insert(key).second) return false;
+  if (!path_.empty()) Reservations().erase(path_);
+  path_ = key;
+  return true;
+}
+
+void DestinationReservation::release() {
+  if (path_.empty()) return;
+  std::lock_guard<std::mutex> lock(reservationsMutex);
+  Reservations().erase(path_);
+  path_.clear();
+}
+
+bool DestinationReservation::IsReserved(const std::string& path) {
+  std::string key = NormalisedAbsolute(path);
+  std::lock_guard<std::mutex> lock(reservationsMutex);
+  return Reservations().count(key) != 0;
+}
+
+std::string TemporaryOutputName(const std::string& destination) {
+  fs::path dest(destination);
+  std::string name = dest.filename().string();
+  std::string extension = dest.extension().string();
+  return (dest.parent_path() / ("." + name + UniqueSuffix() + extension)).string();
+}
+
+CommitResult CommitOutput(const std::string& temporary, const std::string& destination, bool replace,
+                          std::string* error) {
+  auto fail = [&](int e) {
+    if (error) *error = std::strerror(e);
+    return e == EEXIST ? CommitResult::DestinationExists : CommitResult::Failed;
+  };
+  if (replace) {
+    if (::rename(temporary.c_str(), destination.c_str()) != 0) return fail(errno);
+    return CommitResult::Committed;
+  }
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
+    return CommitResult::Committed;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return fail(errno);
+  // File systems without RENAME_NOREPLACE: a hard link fails on an existing
+  // name just the same.
+  if (::link(temporary.c_str(), destination.c_str()) == 0) {
+    ::unlink(temporary.c_str());
+    return CommitResult::Committed;
+  }
+  if (errno == EEXIST) return fail(EEXIST);
+  // No hard links either (FAT and the like): check, then rename.
+  struct stat st {};
+  if (::lstat(destination.c_str(), &st) == 0) return fail(EEXIST);
+  if (::rename(temporary.c_str(), destination.c_str()) != 0) return fail(errno);
+  return CommitResult::Committed;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+  fs::path target(path);
+  std::string temporary = (target.parent_path() / ("." + target.filename().string() + UniqueSuffix())).string();
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  size_t written = 0;
+  while (written < text.size()) {
+    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    written += static_cast<size_t>(n);
+  }
+  bool ok = written == text.size();
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+void RemoveFileIfPresent(const std::string& path) {
+  if (!path.empty()) ::unlink(path.c_str());
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+// The file-system side of a job's output: telling whether two names are one
+// file, keeping a chosen name for one running job, the temporary name the
+// converter writes to, and putting the finished file in place.
+
+// True when both names reach the same file: the same device and inode (a
+// hard link, a symlink, another letter case on a case-insensitive file
+// system), or, for names that do not exist, the same normalised absolute path.
+bool SameFile(const std::string& a, const std::string& b);
+
+// A destination name held for one job of this process until the job ends, so
+// two jobs running at once never choose the same name. Movable, not copyable.
+class DestinationReservation {
+ public:
+  DestinationReservation() = default;
+  ~DestinationReservation() { release(); }
+  DestinationReservation(DestinationReservation&& other) noexcept;
+  DestinationReservation& operator=(DestinationReservation&& other) noexcept;
+  DestinationReservation(const DestinationReservation&) = delete;
+  DestinationReservation& operator=(const DestinationReservation&) = delete;
+
+  // Takes the name unless another job of this process holds it. Taking a new
+  // name gives up the one held before.
+  bool tryReserve(const std::string& path);
+  void release();
+  const std::string& path() const { return path_; }
+
+  static bool IsReserved(const std::string& path);
+
+ private:
+  std::string path_;  // normalised; empty when nothing is held
+};
+
+// A name in the destination's folder that is plainly unfinished (hidden,
+// marked partial, unique to this process and call) but ends in the
+// destination's own extension, so the converter still picks its container by
+// it: "/out/clip.mp4" gives "/out/.clip.mp4.part-<pid>-<n>.mp4".
+std::string TemporaryOutputName(const std::string& destination);
+
+enum class CommitResult { Committed, DestinationExists, Failed };
+
+// Moves the finished temporary file to its final name in one step. With
+// replace clear an existing file of that name is never replaced
+// (DestinationExists). error gets the reason of a failure.
+CommitResult CommitOutput(const std::string& temporary, const std::string& destination, bool replace,
+                          std::string* error);
+
+// Writes text as the whole content of path through a temporary file and a
+// rename, so the name never holds half of it. False when that failed.
+bool WriteWholeFile(const std::string& path, const std::string& text);
+
+// Removes a file if it is there; a missing file is not an error.
+void RemoveFileIfPresent(const std::string& path);
