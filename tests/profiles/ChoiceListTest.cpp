@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,20 @@ TEST(SortedTextSetTest, EqualIgnoringCaseMeansEqualInTheComparison) {
   EXPECT_NE(CompareTextIgnoringCase("h264", "h265"), 0);
   // Byte order would put "B" first.
   EXPECT_LT(CompareTextIgnoringCase("a", "B"), 0);
+}
+
+TEST(SortedTextSetTest, LettersBeyondAsciiFoldInAUtf8Locale) {
+  std::string name;
+  try {
+    name = std::locale("").name();
+  } catch (const std::runtime_error&) {
+  }
+  if (name.find("UTF-8") == std::string::npos && name.find("utf8") == std::string::npos)
+    GTEST_SKIP() << "the user's locale is not a UTF-8 one: " << name;
+  EXPECT_TRUE(SameTextIgnoringCase("\xc3\x89t\xc3\xa9", "\xc3\xa9T\xc3\x89"));  // "Été", "éTÉ"
+  ChoiceList list;
+  list.setItems({"\xc3\x89t\xc3\xa9"});
+  EXPECT_EQ(list.find("\xc3\xa9t\xc3\xa9"), 0);
 }
 
 }  // namespace
