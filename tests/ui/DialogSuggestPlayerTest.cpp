@@ -1,0 +1,207 @@
+#include "core/Configuration.h"
+#include "core/DebugLog.h"
+#include "platform/fakes/Fakes.h"
+#include "tests/support/TestSupport.h"
+#include "ui/dialogs/SuggestPlayerCheck.h"
+#include "ui/dialogs/TFormSuggestPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records what the dialog showed; "the user" ticks the box while it is open
+// when tickOnShow is set.
+struct RecordingSuggestView : SuggestPlayerView {
+  std::string caption, subCaption, description, webLabel;
+  bool dontDisplay = false;
+  bool tickOnShow = false;
+  bool throwOnShow = false;
+  int shown = 0, closed = 0;
+
+  void setCaption(const std::string& text) override { caption = text; }
+  void setSubCaption(const std::string& text) override { subCaption = text; }
+  void setDescription(const std::string& text) override { description = text; }
+  void setWebLabel(const std::string& text) override { webLabel = text; }
+  bool dontDisplayChecked() const override { return dontDisplay; }
+  void showModal() override {
+    ++shown;
+    if (tickOnShow) dontDisplay = true;
+    if (throwOnShow) throw std::runtime_error("no display");
+  }
+  void closeDialog() override { ++closed; }
+};
+
+// The window's suggestion lock: counts takes and releases and whether the
+// dialog was shown while it was held.
+struct RecordingLocks : SuggestLocking {
+  int held = 0, taken = 0;
+  bool LockSuggest(const char* file, int line) override {
+    EXPECT_STRNE(file, "");
+    EXPECT_GT(line, 0);
+    ++held;
+    ++taken;
+    return true;
+  }
+  bool UnlockSuggest(const char*, int) override {
+    --held;
+    return true;
+  }
+};
+
+std::unique_ptr<Configuration> Stored() {
+  auto c = std::make_unique<Configuration>();
+  c->LoadFromRegistry();
+  return c;
+}
+
+class DialogSuggestPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::remove_all(std::filesystem::path(Configuration::SettingsPath()).parent_path());
+    Preferences& p = Config().prefs;
+    p.debugMask = 0;
+    p.SuggestPlayerMP4 = p.SuggestPlayerFLV = p.SuggestPlayer3GP = true;
+  }
+  void TearDown() override { Config().prefs.debugMask = 0; }
+
+  void Run(int extId) { SuggestPlayerCheck(locks, form).run(extId); }
+
+  platform::RecordingShell shell;
+  platform::ScopedShell installShell{&shell};
+  RecordingLocks locks;
+  RecordingSuggestView view;
+  TFormSuggestPlayer form{view};
+};
+
+constexpr const char* kFirstCaption = "You need a video player";
+constexpr const char* kSecondCaption = "Do you want to try a new, free video player?";
+
+TEST_F(DialogSuggestPlayer, NoPlayerGetsTheFirstWordingAndTheTickIsStored) {
+  view.tickOnShow = true;
+  Run(1);
+
+  EXPECT_EQ(shell.asked, std::vector<std::string>{"video/mp4"});
+  EXPECT_EQ(view.shown, 1);
+  EXPECT_EQ(view.caption, kFirstCaption);
+  EXPECT_EQ(view.subCaption, "You downloaded a file it seems like you cannot play.");
+  EXPECT_EQ(view.description,
+            "You have just downloaded a file in .MP4 format, and it seems like you do not have a player on your "
+            "system that can play this type of file. We have a player that can play almost all movie and audio "
+            "formats, including .MP4 - it's called Orvex. Orvex is 100% free.");
+  EXPECT_EQ(view.webLabel, "Click here to download Orvex to be able to play your .MP4 file");
+  EXPECT_EQ(locks.taken, 1);
+  EXPECT_EQ(locks.held, 0);
+
+  EXPECT_FALSE(Config().prefs.SuggestPlayerMP4);
+  EXPECT_FALSE(Stored()->prefs.SuggestPlayerMP4);
+  EXPECT_TRUE(Stored()->prefs.SuggestPlayerFLV);
+}
+
+TEST_F(DialogSuggestPlayer, AnotherPlayerGetsTheSecondWordingAndOkStoresYes) {
+  shell.defaults["video/3gpp"] = "vlc.desktop";
+  Run(3);
+
+  EXPECT_EQ(shell.asked, std::vector<std::string>{"video/3gpp"});
+  EXPECT_EQ(view.caption, kSecondCaption);
+  EXPECT_EQ(view.subCaption, "Your current video player can probably play the file you downloaded, but ...");
+  EXPECT_EQ(view.description,
+            "You have just downloaded a file in .3GP format, and it seems like you already have a player that can "
+            "play it.We also have a player that can play almost all movie and audio formats, including .3GP - it's "
+            "called Orvex. Orvex is 100% free and you are welcome to try it.");
+  EXPECT_EQ(view.webLabel, "Click here to download Orvex to play your .3GP file");
+  // Stored (and saved) although it did not change.
+  ASSERT_TRUE(std::filesystem::exists(Configuration::SettingsPath()));
+  EXPECT_NE(testing_support::ReadFile(Configuration::SettingsPath()).find("SuggestPlayer3GP=1"), std::string::npos);
+}
+
+TEST_F(DialogSuggestPlayer, NothingIsShownOrStoredWithoutAnAnswer) {
+  struct Case {
+    const char* name;
+    int extId;
+    const char* mime;     // the type asked about, if any
+    const char* player;   // the desktop's answer; nullptr: the lookup fails
+    bool declinedBefore;  // the flag was stored as false in an earlier run
+  };
+  const Case cases[] = {
+      {"Orvex plays it", 2, "video/x-flv", "com.tarnwick.Orvex.desktop", false},
+      {"lookup failed", 1, "video/mp4", nullptr, false},
+      {"declined before", 1, nullptr, "", true},
+      {"id 0", 0, nullptr, "", false},
+      {"id 4", 4, nullptr, "", false},
+      {"id -1", -1, nullptr, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    shell.asked.clear();
+    shell.defaults.clear();
+    shell.failQueries = c.player == nullptr;
+    if (c.player) shell.defaults["video/x-flv"] = shell.defaults["video/mp4"] = c.player;
+    Config().prefs.SuggestPlayerMP4 = !c.declinedBefore;
+    view.shown = 0;
+    locks.taken = 0;
+
+    Run(c.extId);
+    EXPECT_EQ(view.shown, 0);
+    EXPECT_EQ(shell.asked, c.mime ? std::vector<std::string>{c.mime} : std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(Configuration::SettingsPath()));
+    EXPECT_EQ(Config().prefs.SuggestPlayerMP4, !c.declinedBefore);
+    EXPECT_TRUE(Config().prefs.SuggestPlayerFLV);
+    EXPECT_EQ(locks.taken, 1);
+    EXPECT_EQ(locks.held, 0);
+  }
+}
+
+TEST_F(DialogSuggestPlayer, OrvexIsMatchedWithItsCapital) {
+  shell.defaults["video/x-flv"] = "orvex.desktop";
+  Run(2);
+  EXPECT_EQ(view.shown, 1);
+  EXPECT_EQ(view.caption, kSecondCaption);
+}
+
+TEST_F(DialogSuggestPlayer, TheTickStaysForTheNextTypeAndAFailedShowStillAnswers) {
+  view.tickOnShow = true;
+  Run(1);
+  view.tickOnShow = false;
+  view.throwOnShow = true;  // the box stays ticked from the first showing
+  Run(2);
+  EXPECT_EQ(view.shown, 2);
+  EXPECT_EQ(view.webLabel, "Click here to download Orvex to be able to play your .FLV file");
+  EXPECT_EQ(locks.held, 0);
+  auto stored = Stored();
+  EXPECT_FALSE(stored->prefs.SuggestPlayerMP4);
+  EXPECT_FALSE(stored->prefs.SuggestPlayerFLV);
+  EXPECT_TRUE(stored->prefs.SuggestPlayer3GP);
+}
+
+TEST_F(DialogSuggestPlayer, TraceNamesTheRegisteredPlayer) {
+  std::filesystem::create_directories(Config().prefs.debugLogFolder);
+  std::filesystem::remove(Config().prefs.debugLogFile);
+  Config().prefs.debugMask = LOG_GENERAL;
+  shell.defaults["video/mp4"] = "mpv.desktop";
+  Run(1);
+  Config().prefs.debugMask = 0;
+  std::string log = testing_support::ReadFile(Config().prefs.debugLogFile);
+  for (const char* line : {"TFormMain::MessageHandler_CheckSuggestPlayer: BEGIN\n",
+                           "TFormMain::MessageHandler_CheckSuggestPlayer: ext_id [1]\n",
+                           "TFormMain::MessageHandler_CheckSuggestPlayer: Current player registered [mpv.desktop]\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST(DialogSuggestPlayerForm, ExtensionIsShownInCapitals) {
+  RecordingSuggestView view;
+  TFormSuggestPlayer form(view);
+  view.dontDisplay = true;
+  EXPECT_FALSE(form.ShowOtherPlayer(".mkv"));
+  EXPECT_EQ(view.webLabel, "Click here to download Orvex to play your .MKV file");
+  form.ButtonOKClick();
+  EXPECT_EQ(view.closed, 1);
+}
+
+}  // namespace

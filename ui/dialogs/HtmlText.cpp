@@ -1,0 +1,29 @@
+#include "ui/dialogs/HtmlText.h"
+
+std::string HtmlEscape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string HtmlLink(const std::string& url, const std::string& text) {
+  return "<a href=\"" + HtmlEscape(url) + "\">" + HtmlEscape(text) + "</a>";
+}

@@ -1,0 +1,59 @@
+#include "ui/dialogs/TFormSettings.h"
+
+#include "core/Configuration.h"
+#include "core/DebugLog.h"
+#include "core/SysUtils.h"
+
+void TFormSettings::FormShow() {
+  DebugLog(LOG_GENERAL, "TFormSettings::FormShow: BEGIN");
+  view_.setThreadBounds(kMinThreads, kMaxThreads);
+
+  PREFS_LOCK();
+  Preferences& prefs = Config().prefs;
+  view_.setSaveTo(prefs.SaveTo);
+  view_.setSaveOriginalTo(prefs.SaveOriginalTo);
+  view_.setSaveOriginal(prefs.SaveOriginal);
+  view_.setSaveOriginalToEnabled(prefs.SaveOriginal);
+  // Out-of-range values are mended in memory only; they reach the file with
+  // the next save.
+  if (prefs.MaxThreads < kMinThreads || prefs.MaxThreads > kMaxThreads) prefs.MaxThreads = kDefaultThreads;
+  view_.setThreads(prefs.MaxThreads);
+  view_.setOverwrite(prefs.OverwriteOutputFile);
+  if (prefs.DownloadVideoQuality < 0 || prefs.DownloadVideoQuality >= static_cast<int>(kQualityItems.size()))
+    prefs.DownloadVideoQuality = 0;
+  view_.selectQuality(prefs.DownloadVideoQuality);
+  PREFS_UNLOCK();
+
+  view_.setAdminMemoVisible(!IsAdmin());
+  view_.showGeneralPage();
+  DebugLog(LOG_GENERAL, "TFormSettings::FormShow: END");
+}
+
+void TFormSettings::ButtonOKClick() {
+  DebugLog(LOG_GENERAL, "TFormSettings::ButtonOKClick: BEGIN");
+  // The lock spans reading the controls and the save, so a worker never sees
+  // half of the new settings.
+  PREFS_LOCK();
+  Preferences& prefs = Config().prefs;
+  prefs.MaxThreads = view_.threads();
+  prefs.OverwriteOutputFile = view_.overwrite();
+  prefs.SaveTo = view_.saveTo();
+  prefs.SaveOriginalTo = view_.saveOriginalTo();
+  prefs.SaveOriginal = view_.saveOriginal();
+  prefs.DownloadVideoQuality = view_.quality();
+  bool saved = Config().SaveToRegistry();
+  PREFS_UNLOCK();
+
+  // The new settings apply for this run either way, but the user must know
+  // they will be gone at the next start.
+  if (!saved) {
+    std::string text = Configuration::GetText("SETTINGS_NOT_SAVED", "Your settings could not be saved to") + " " +
+                       Configuration::SettingsPath() + ". " +
+                       Configuration::GetText("SETTINGS_NOT_SAVED_2", "They apply until Norvale is closed.");
+    ShowWarning("%s", text.c_str());
+  }
+  view_.closeDialog();
+  DebugLog(LOG_GENERAL, "TFormSettings::ButtonOKClick: END");
+}
+
+void TFormSettings::CheckSaveOriginalClick() { view_.setSaveOriginalToEnabled(view_.saveOriginal()); }

@@ -1,0 +1,198 @@
+#include "ui/qt/SettingsDialog.h"
+
+#include "ui/qt/Style.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClientWidth = 481;
+constexpr int kClientHeight = 402;
+// Longer than any Linux path (PATH_MAX), so a picked folder is never cut.
+constexpr int kMaxPathLength = 4096;
+
+QLabel* Label(const char* text, QWidget* parent) { return new QLabel(QString::fromUtf8(text), parent); }
+
+}  // namespace
+
+SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), form_(*this) {
+  setWindowTitle(QStringLiteral("Settings"));
+
+  MainPageControl = new QTabWidget(this);
+  TabSheetDownload = BuildGeneralPage();
+  TabIntegration = BuildExtrasPage();
+  MainPageControl->addTab(TabSheetDownload, QStringLiteral(" General "));
+  MainPageControl->addTab(TabIntegration, QStringLiteral("Extras"));
+
+  ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+  ButtonOK->setDefault(true);
+  connect(ButtonOK, &QPushButton::clicked, this, [this] { form_.ButtonOKClick(); });
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ButtonOK);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->addWidget(MainPageControl, 1);
+  layout->addLayout(buttons);
+
+  setFixedSize(kClientWidth, kClientHeight);
+}
+
+QWidget* SettingsDialog::BuildGeneralPage() {
+  auto* page = new QWidget;
+
+  auto* engine = new QGroupBox(QStringLiteral(" Download engine "), page);
+  SpinNumberOfThreads = new QSpinBox(engine);
+  // Only the arrows change the number, so it can never be out of range.
+  if (auto* edit = SpinNumberOfThreads->findChild<QLineEdit*>()) edit->setReadOnly(true);
+  auto* engineLayout = new QHBoxLayout(engine);
+  engineLayout->addWidget(Label("Number of concurrent downloads", engine));
+  engineLayout->addStretch(1);
+  engineLayout->addWidget(SpinNumberOfThreads);
+
+  auto* files = new QGroupBox(QStringLiteral(" Downloaded files "), page);
+  ComboDownloadVideoQuality = new QComboBox(files);
+  for (const char* item : TFormSettings::kQualityItems) ComboDownloadVideoQuality->addItem(QString::fromUtf8(item));
+  CheckSaveOriginal = new QCheckBox(QStringLiteral("Keep a copy of the original (unconverted) file"), files);
+  connect(CheckSaveOriginal, &QCheckBox::clicked, this, [this] { form_.CheckSaveOriginalClick(); });
+  CheckOverwrite = new QCheckBox(QStringLiteral("Overwrite existing files"), files);
+
+  auto* filesLayout = new QVBoxLayout(files);
+  filesLayout->setSpacing(4);
+  filesLayout->addWidget(Label("Video Quality", files));
+  filesLayout->addWidget(ComboDownloadVideoQuality);
+  filesLayout->addSpacing(4);
+  filesLayout->addWidget(Label("Save converted files to folder", files));
+  filesLayout->addWidget(FolderBox(EditSaveTo, BrowseSaveTo));
+  filesLayout->addSpacing(4);
+  filesLayout->addWidget(Label("Save original files to folder", files));
+  filesLayout->addWidget(FolderBox(EditSaveOriginalTo, BrowseSaveOriginalTo));
+  filesLayout->addSpacing(2);
+  filesLayout->addWidget(CheckSaveOriginal);
+  filesLayout->addWidget(CheckOverwrite);
+
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(10, 10, 10, 10);
+  layout->addWidget(engine);
+  layout->addWidget(files);
+  layout->addStretch(1);
+  return page;
+}
+
+QWidget* SettingsDialog::BuildExtrasPage() {
+  auto* page = new QWidget;
+  auto* browsers = new QGroupBox(QStringLiteral(" Browser integration "), page);
+  CheckBrowserIE = new QCheckBox(QStringLiteral("Add Download button to Internet Explorer"), browsers);
+  CheckBrowserFF = new QCheckBox(QStringLiteral("Add Download button to Firefox"), browsers);
+  // Norvale has no browser buttons to add; boxes that could be ticked would
+  // promise something that never happens.
+  for (QCheckBox* box : {CheckBrowserIE, CheckBrowserFF}) {
+    box->setEnabled(false);
+    box->setToolTip(QStringLiteral("Not available in this version of Norvale"));
+  }
+  auto* browsersLayout = new QVBoxLayout(browsers);
+  browsersLayout->addWidget(CheckBrowserIE);
+  browsersLayout->addWidget(CheckBrowserFF);
+
+  MemoAdminNeeded = new QPlainTextEdit(page);
+  MemoAdminNeeded->setReadOnly(true);
+  MemoAdminNeeded->setFocusPolicy(Qt::NoFocus);
+  MemoAdminNeeded->setPlainText(QStringLiteral("You must be logged in as administrator\nto change these options"));
+  MemoAdminNeeded->setFrameShape(QFrame::NoFrame);
+  MemoAdminNeeded->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  MemoAdminNeeded->setFixedHeight(MemoAdminNeeded->fontMetrics().lineSpacing() * 2 + 18);
+  MemoAdminNeeded->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: white; border-radius: 4px; "
+                                                "padding: 4px 6px; }")
+                                     .arg(QColor(norvale_style::kNoticeBackground).name()));
+  MemoAdminNeeded->hide();
+
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(10, 10, 10, 10);
+  layout->addWidget(browsers);
+  layout->addWidget(MemoAdminNeeded);
+  layout->addStretch(1);
+  return page;
+}
+
+QWidget* SettingsDialog::FolderBox(QLineEdit*& edit, QPushButton*& browse) {
+  auto* box = new QWidget;
+  edit = new QLineEdit(box);
+  edit->setMaxLength(kMaxPathLength);
+  browse = new QPushButton(QStringLiteral("Browse…"), box);
+  browse->setAutoDefault(false);
+  QLineEdit* target = edit;
+  connect(browse, &QPushButton::clicked, this, [this, target] { BrowseFolder(target); });
+  auto* layout = new QHBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(edit, 1);
+  layout->addWidget(browse);
+  return box;
+}
+
+void SettingsDialog::BrowseFolder(QLineEdit* edit) {
+  QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select folder to save videos to"),
+                                                     edit->text(), QFileDialog::ShowDirsOnly);
+  if (folder.isEmpty()) return;  // the user cancelled
+  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  edit->setText(folder);
+}
+
+void SettingsDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  form_.FormShow();
+}
+
+std::string SettingsDialog::PathOf(const QLineEdit* edit) const {
+  const ShownPath& path = edit == EditSaveTo ? saveToPath_ : saveOriginalToPath_;
+  if (edit->text() == path.shown) return path.bytes;
+  return QFile::encodeName(edit->text()).toStdString();
+}
+
+void SettingsDialog::SetPath(QLineEdit* edit, const std::string& path) {
+  ShownPath& shown = edit == EditSaveTo ? saveToPath_ : saveOriginalToPath_;
+  shown.bytes = path;
+  shown.shown = QFile::decodeName(QByteArray::fromStdString(path));
+  edit->setText(shown.shown);
+}
+
+void SettingsDialog::setThreadBounds(int minimum, int maximum) { SpinNumberOfThreads->setRange(minimum, maximum); }
+void SettingsDialog::setThreads(int value) { SpinNumberOfThreads->setValue(value); }
+int SettingsDialog::threads() const { return SpinNumberOfThreads->value(); }
+void SettingsDialog::setSaveTo(const std::string& folder) { SetPath(EditSaveTo, folder); }
+std::string SettingsDialog::saveTo() const { return PathOf(EditSaveTo); }
+void SettingsDialog::setSaveOriginalTo(const std::string& folder) { SetPath(EditSaveOriginalTo, folder); }
+std::string SettingsDialog::saveOriginalTo() const { return PathOf(EditSaveOriginalTo); }
+
+void SettingsDialog::setSaveOriginalToEnabled(bool enabled) {
+  EditSaveOriginalTo->setEnabled(enabled);
+  BrowseSaveOriginalTo->setEnabled(enabled);
+}
+
+void SettingsDialog::setSaveOriginal(bool checked) { CheckSaveOriginal->setChecked(checked); }
+bool SettingsDialog::saveOriginal() const { return CheckSaveOriginal->isChecked(); }
+void SettingsDialog::setOverwrite(bool checked) { CheckOverwrite->setChecked(checked); }
+bool SettingsDialog::overwrite() const { return CheckOverwrite->isChecked(); }
+void SettingsDialog::selectQuality(int index) { ComboDownloadVideoQuality->setCurrentIndex(index); }
+int SettingsDialog::quality() const { return ComboDownloadVideoQuality->currentIndex(); }
+void SettingsDialog::setAdminMemoVisible(bool visible) { MemoAdminNeeded->setVisible(visible); }
+
+void SettingsDialog::showGeneralPage() {
+  MainPageControl->setCurrentWidget(TabSheetDownload);
+  EditSaveTo->setFocus();
+}
+
+void SettingsDialog::closeDialog() { accept(); }
