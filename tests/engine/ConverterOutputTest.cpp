@@ -1,0 +1,129 @@
+#include "engine/ConverterOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class Output : public ::testing::Test {
+ protected:
+  void feed(const std::string& text) { output.addChunk(text.c_str(), static_cast<int>(text.size())); }
+
+  std::vector<std::pair<int64_t, int64_t>> progress;
+  ConverterOutput output{nullptr, [this](int64_t e, int64_t d) { progress.emplace_back(e, d); }};
+};
+
+TEST(ParseClockTime, ReadsHoursMinutesAndRoundedSeconds) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int64_t seconds;
+  };
+  for (Case c : {Case{"00:01:30.60, start: 0.000000", true, 91}, Case{"00:00:45.20 bitrate=", true, 45},
+                 Case{"01:00:00.49", true, 3600}, Case{"00:00:00.50", true, 1}, Case{"N/A, start", false, 0},
+                 Case{"00:01", false, 0}, Case{"-577014:32:22.77", true, -577014LL * 3600 + 32 * 60 + 23},
+                 Case{"00:00:nan", false, 0}}) {
+    int64_t seconds = 0;
+    EXPECT_EQ(ParseClockTime(c.text, seconds), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(seconds, c.seconds) << c.text;
+    }
+  }
+}
+
+TEST_F(Output, DurationThenTimeLinesGiveProgress) {
+  feed("Input #0, avi, from 'x.avi':\n  Duration: 00:01:30.60, start: 0.000000, bitrate: 1 kb/s\n");
+  EXPECT_EQ(output.duration(), 91);
+  feed("frame=  1 fps=0.0 size=   1kB time=00:00:45.20 bitrate= 1.0kbits/s speed=1x\r");
+  std::vector<std::pair<int64_t, int64_t>> expected = {{45, 91}};
+  EXPECT_EQ(progress, expected);
+}
+
+TEST_F(Output, TimeBeforeAnyDurationAndAnUnknownDurationAreIgnored) {
+  feed("size= 1kB time=00:00:01.00 bitrate=1\n");
+  feed("  Duration: N/A, bitrate: N/A\n");
+  feed("size= 1kB time=00:00:02.00 bitrate=1\n");
+  EXPECT_EQ(output.duration(), 0);
+  EXPECT_TRUE(progress.empty());
+  // Only the first duration that is not 0 counts.
+  feed("  Duration: 00:00:10.00\n  Duration: 00:00:20.00\nsize= 1kB time=00:00:05.00 bitrate=1\n");
+  std::vector<std::pair<int64_t, int64_t>> expected = {{5, 10}};
+  EXPECT_EQ(progress, expected);
+}
+
+TEST_F(Output, DurationTagAtTheEndOfALineReadsNothing) {
+  feed("Duration:\n");
+  feed("00:00:10.00\n");
+  EXPECT_EQ(output.duration(), 0);
+}
+
+TEST_F(Output, CarriageReturnsSplitWhenNoLineFeedIsWaiting) {
+  feed("Duration: 00:00:10.00\n");
+  feed("size= time=00:00:01.00 \rsize= time=00:00:02.00 \rsize= time=00:00:03.00 \r");
+  std::vector<std::pair<int64_t, int64_t>> expected = {{1, 10}, {2, 10}, {3, 10}};
+  EXPECT_EQ(progress, expected);
+}
+
+TEST_F(Output, ALineFeedLaterInTheBufferWinsOverAnEarlierCarriageReturn) {
+  feed("Duration: 00:00:10.00\n");
+  // A, carriage return, B, line feed: one segment; only its first time= counts.
+  feed("size= time=00:00:04.00 \rsize= time=00:00:06.00 \n");
+  std::vector<std::pair<int64_t, int64_t>> expected = {{4, 10}};
+  EXPECT_EQ(progress, expected);
+}
+
+TEST_F(Output, LinesSplitAcrossChunksAreJoined) {
+  feed("  Dura");
+  feed("tion: 00:00:");
+  EXPECT_EQ(output.duration(), 0);
+  EXPECT_GT(output.fillCount(), 0);
+  feed("08.00, start\n");
+  EXPECT_EQ(output.duration(), 8);
+  EXPECT_EQ(output.fillCount(), 0);
+}
+
+TEST_F(Output, AChunkThatDoesNotFitDropsTheUnsplitText) {
+  // 15000 bytes without a line end wait in the buffer; a chunk of 5000 more
+  // would leave no room for the terminating zero, so the waiting text goes.
+  feed(std::string(9000, 'a'));
+  feed(std::string(6000, 'b'));
+  ASSERT_EQ(output.fillCount(), 15000);
+  feed(std::string(4999, 'c'));  // 15000 + 4999 = 19999: still fits
+  ASSERT_EQ(output.fillCount(), 19999);
+  feed("Duration: 00:00:07.00\n");  // does not fit: the 19999 waiting bytes are dropped
+  EXPECT_EQ(output.duration(), 7);
+  EXPECT_EQ(output.fillCount(), 0);
+}
+
+TEST_F(Output, TextAfterAZeroByteInAChunkIsNotTaken) {
+  std::string chunk("Duration: 00:00:05.00\n", 22);
+  chunk += '\0';
+  chunk += "ignored";
+  output.addChunk(chunk.data(), static_cast<int>(chunk.size()));
+  EXPECT_EQ(output.duration(), 5);
+  EXPECT_EQ(output.fillCount(), 0);
+}
+
+TEST_F(Output, LastMessageSkipsProgressAndTheClosingSummary) {
+  feed("Input #0, avi\nframe=  10 fps=0 time=00:00:01.00 \r");
+  EXPECT_EQ(output.lastMessage(), "Input #0, avi");
+  feed("frame= 11 time=00:00:01.10 \r[aac @ 0x1] Too many bits\nConversion failed!\n");
+  EXPECT_EQ(output.lastMessage(), "[aac @ 0x1] Too many bits");
+  feed("/in.avi: Invalid data found when processing input");  // no line end: counted at the end
+  output.finish();
+  EXPECT_EQ(output.lastMessage(), "/in.avi: Invalid data found when processing input");
+}
+
+TEST(ReadableReason, IsOneShortLineNeverCutInsideACharacter) {
+  EXPECT_EQ(ReadableReason("  a\tb\x1b[0m  "), "a b [0m");
+  EXPECT_EQ(ReadableReason(std::string(300, 'x')), std::string(200, 'x') + "...");
+  // "é" is two bytes; a cut at 201 bytes would fall between them.
+  std::string text = std::string(199, 'x') + "\xc3\xa9" + "tail";
+  EXPECT_EQ(ReadableReason(text), std::string(199, 'x') + "...");
+  EXPECT_EQ(ReadableReason(" \r\n "), "");
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "engine/DownloadQueueThread.h"
+#include "engine/OutputFile.h"
+#include "platform/fakes/FakeEventLoop.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+using testing_support::MakeTempDir;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+// A worker whose thread never starts: only its name choice is used.
+struct Worker {
+  platform::FakeEventLoop loop;
+  DownloadQueueThreadInfo info{0, &loop};
+  DownloadQueueThread thread{&info};
+
+  std::string choose(const std::string& source, const std::string& folder, bool overwrite,
+                     const std::string& ext = ".mp4") {
+    std::string destination, error;
+    if (!thread.getDestinationName(source, ext, folder, overwrite, destination, error)) return "error: " + error;
+    return destination;
+  }
+};
+
+TEST(DestinationName, FreeNamesFollowTheSourceName) {
+  struct Case {
+    const char* source;              // inside the source folder
+    std::vector<const char*> there;  // files already in the output folder
+    bool overwrite;
+    const char* expected;  // inside the output folder
+  };
+  const Case cases[] = {
+      {"clip.avi", {}, false, "clip.mp4"},
+      {"clip.avi", {"clip.mp4"}, false, "clip_1.mp4"},
+      {"clip.avi", {"clip.mp4", "clip_1.mp4"}, false, "clip_2.mp4"},
+      {"clip.avi", {"clip.mp4"}, true, "clip.mp4"},
+      {"clip", {}, false, "clip.mp4"},
+      {"a.b.avi", {"a.b.mp4"}, false, "a.b_1.mp4"},
+  };
+  for (const Case& c : cases) {
+    std::string sources = MakeTempDir("src");
+    std::string out = MakeTempDir("out");
+    for (const char* name : c.there) WriteFile(out + name, "old");
+    Worker worker;
+    EXPECT_EQ(worker.choose(sources + c.source, out, c.overwrite), out + c.expected) << c.source;
+    // Nothing is deleted when the name is chosen: an old file is replaced
+    // only once the new one is complete.
+    for (const char* name : c.there) EXPECT_EQ(ReadFile(out + name), "old");
+  }
+}
+
+TEST(DestinationName, MissingOutputFolderIsCreatedAndAFolderIsNeverReplaced) {
+  std::string out = MakeTempDir("out") + "new/deeper/";
+  Worker worker;
+  EXPECT_EQ(worker.choose("/v/clip.avi", out, false), out + "clip.mp4");
+  EXPECT_TRUE(std::filesystem::is_directory(out));
+
+  std::filesystem::create_directory(out + "clip.mp4");
+  EXPECT_EQ(worker.choose("/v/clip.avi", out, true), out + "clip_1.mp4");
+}
+
+TEST(DestinationName, TheSourceItselfIsRefusedHoweverItIsReached) {
+  std::string dir = MakeTempDir("same");
+  std::string source = WriteFile(dir + "clip.mp4", "source");
+  // Output folders that hold the source under the output's name.
+  std::string symlinked = MakeTempDir("sym");
+  std::filesystem::create_symlink(source, symlinked + "clip.mp4");
+  std::string hardLinked = MakeTempDir("hard");
+  std::filesystem::create_hard_link(source, hardLinked + "clip.mp4");
+  std::string viaLinkedFolder = MakeTempDir("dirlink") + "to-source/";
+  std::filesystem::create_directory_symlink(dir, viaLinkedFolder.substr(0, viaLinkedFolder.size() - 1));
+
+  Worker worker;
+  for (bool overwrite : {false, true}) {
+    for (const std::string& folder : {dir, dir + "./", symlinked, hardLinked, viaLinkedFolder}) {
+      EXPECT_EQ(worker.choose(source, folder, overwrite), "error: Input/Output names are the same") << folder;
+    }
+  }
+  EXPECT_EQ(ReadFile(source), "source");
+}
+
+TEST(DestinationName, ANameIsHeldUntilItsJobEnds) {
+  std::string out = MakeTempDir("out");
+  Worker first, second;
+  EXPECT_EQ(first.choose("/a/clip.avi", out, true), out + "clip.mp4");
+  // Nothing is on disk yet, and overwriting is on: still another name.
+  EXPECT_EQ(second.choose("/b/clip.avi", out, true), out + "clip_1.mp4");
+  EXPECT_TRUE(DestinationReservation::IsReserved(out + "clip.mp4"));
+  EXPECT_TRUE(DestinationReservation::IsReserved(out + "clip_1.mp4"));
+
+  // A worker holds one name at a time; choosing again gives up the old one.
+  EXPECT_EQ(first.choose("/a/other.avi", out, true), out + "other.mp4");
+  EXPECT_FALSE(DestinationReservation::IsReserved(out + "clip.mp4"));
+  Worker third;
+  EXPECT_EQ(third.choose("/c/clip.avi", out, true), out + "clip.mp4");
+}
+
+TEST(OutputFile, TemporaryNameIsHiddenPartialAndKeepsTheExtension) {
+  std::string name = TemporaryOutputName("/out/my clip.mp4");
+  EXPECT_EQ(name.rfind("/out/.my clip.mp4.part-" + std::to_string(::getpid()) + "-", 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 4), ".mp4");
+  EXPECT_NE(TemporaryOutputName("/out/my clip.mp4"), name);
+}
+
+TEST(OutputFile, CommitReplacesOnlyWhenAskedTo) {
+  std::string dir = MakeTempDir("commit");
+  WriteFile(dir + "final.mp4", "old");
+  WriteFile(dir + "temp", "new");
+  std::string error;
+  EXPECT_EQ(CommitOutput(dir + "temp", dir + "final.mp4", false, &error), CommitResult::DestinationExists);
+  EXPECT_EQ(ReadFile(dir + "final.mp4"), "old");
+  EXPECT_EQ(CommitOutput(dir + "temp", dir + "final.mp4", true, &error), CommitResult::Committed);
+  EXPECT_EQ(ReadFile(dir + "final.mp4"), "new");
+  EXPECT_FALSE(std::filesystem::exists(dir + "temp"));
+  EXPECT_EQ(CommitOutput(dir + "missing", dir + "x.mp4", false, &error), CommitResult::Failed);
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// The dispatcher: which worker gets which job when, and what the main window
+// is told. Jobs run the stub converter and wait for a file of the test's
+// before they end, so the test decides when each one finishes.
+#include "core/Configuration.h"
+#include "core/Messages.h"
+#include "platform/Process.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using engine_test::MainWindowDouble;
+using platform::Message;
+using testing_support::MakeTempDir;
+using testing_support::WriteFile;
+
+class Dispatcher : public ::testing::Test {
+ protected:
+  // A job that runs until release(index) is called.
+  MyVideo* addHeldJob(MainWindowDouble& window) {
+    size_t index = goFiles.size();
+    goFiles.push_back(work + "go-" + std::to_string(index));
+    std::string source = WriteFile(work + "clip" + std::to_string(index) + ".avi", "source");
+    return window.addStubJob(source,
+                             engine_test::WriteScript(work, "wait-file " + goFiles.back() + "\nwrite-output\n"));
+  }
+  void release(size_t index) { WriteFile(goFiles[index], ""); }
+  void releaseAll() {
+    for (size_t i = 0; i < goFiles.size(); ++i) release(i);
+  }
+
+  // The queue's own messages (workers post theirs into the same loop).
+  static std::vector<Message> QueueMessages(const platform::FakeEventLoop& loop) {
+    std::vector<Message> out;
+    for (const Message& m : loop.posted()) {
+      if (m.msg == UM_SET_STOP_STATE || m.msg == UM_SHOW_ACTIVE_COUNT || m.msg == UM_DOWNLOAD_COMPLETE ||
+          m.msg == UM_SET_PAUSE_STATE) {
+        out.push_back(m);
+      }
+    }
+    return out;
+  }
+
+  static std::vector<int32_t> SlotJobs(MainWindowDouble& window) {
+    std::vector<int32_t> ids;
+    for (DownloadQueueThreadInfo* info : window.queue->threadInfo) ids.push_back(info ? info->locked_getSiteID() : -1);
+    return ids;
+  }
+
+  static bool Same(const Message& m, uint32_t msg, int32_t w, int32_t l) {
+    return m.msg == msg && m.wParam == w && m.lParam == l;
+  }
+
+  std::string out = MakeTempDir("out");
+  std::string work = MakeTempDir("work");
+  std::vector<std::string> goFiles;
+};
+
+TEST_F(Dispatcher, OneTickStartsWaitingJobsOnTheLowestFreeSlotsInOrder) {
+  MainWindowDouble window(4, out);
+  for (int i = 0; i < 3; ++i) addHeldJob(window);
+  ASSERT_EQ(window.loop.timers().size(), 1u);
+  EXPECT_TRUE(window.loop.timers()[0]->enabled());
+  EXPECT_EQ(window.loop.timers()[0]->interval(), 250);
+  window.loop.clearPosted();
+
+  window.loop.fireTimers();
+  EXPECT_EQ(SlotJobs(window), (std::vector<int32_t>{1, 2, 3, 0, -1, -1, -1, -1, -1, -1}));
+  EXPECT_FALSE(window.queue->threads[2]->isSuspended());
+  EXPECT_TRUE(window.queue->threads[3]->isSuspended());
+  auto sent = QueueMessages(window.loop);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_TRUE(Same(sent[0], UM_SET_STOP_STATE, 3, 0));
+  EXPECT_TRUE(Same(sent[1], UM_SHOW_ACTIVE_COUNT, 0, 3));
+  EXPECT_TRUE(Same(sent[2], UM_DOWNLOAD_COMPLETE, 0, 0));
+  EXPECT_FALSE(window.loop.timers()[0]->enabled());  // nothing waits any more
+
+  releaseAll();
+  ASSERT_TRUE(window.runUntilAllDone());
+  for (const auto& job : window.jobs) EXPECT_EQ(window.records[job->id].finalStatus, "Done");
+}
+
+TEST_F(Dispatcher, WaitingJobsGoToTheFirstWorkersWhoseEndWasAcknowledged) {
+  MainWindowDouble window(4, out);
+  window.acknowledge = false;
+  for (int i = 0; i < 6; ++i) addHeldJob(window);
+  window.loop.fireTimers();
+  EXPECT_EQ(SlotJobs(window), (std::vector<int32_t>{1, 2, 3, 4, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(window.queue->waitingJobCount(), 2u);
+
+  release(1);  // job 2 on slot 1 ends...
+  ASSERT_TRUE(window.pumpUntil([&] { return window.jobs[1]->done; }));
+  window.loop.fireTimers();
+  window.loop.fireTimers();
+  // ...but until its end is acknowledged the worker gets no new job.
+  EXPECT_EQ(SlotJobs(window)[1], 2);
+  EXPECT_EQ(window.queue->waitingJobCount(), 2u);
+
+  window.queue->threadInfo[1]->locked_cleanupAllocatedData();
+  window.acknowledge = true;
+  ASSERT_TRUE(window.pumpUntil([&] { return window.queue->waitingJobCount() == 1; }));
+  EXPECT_EQ(SlotJobs(window), (std::vector<int32_t>{1, 5, 3, 4, -1, -1, -1, -1, -1, -1}));
+
+  release(0);
+  ASSERT_TRUE(window.pumpUntil([&] { return window.queue->waitingJobCount() == 0; }));
+  EXPECT_EQ(SlotJobs(window)[0], 6);
+  releaseAll();
+  ASSERT_TRUE(window.runUntilAllDone());
+}
+
+TEST_F(Dispatcher, AJobAlreadyWaitingIsNotAddedTwice) {
+  MainWindowDouble window(1, out);
+  MyVideo* job = addHeldJob(window);
+  window.queue->addSite(job);
+  EXPECT_EQ(window.queue->waitingJobCount(), 1u);
+  auto sent = QueueMessages(window.loop);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_TRUE(Same(sent[0], UM_SHOW_ACTIVE_COUNT, 1, 0));
+  EXPECT_TRUE(Same(sent[1], UM_SHOW_ACTIVE_COUNT, 1, 0));
+  releaseAll();
+  ASSERT_TRUE(window.runUntilAllDone());
+}
+
+TEST_F(Dispatcher, RemoveSiteTakesOnlyWaitingJobsAndLeavesNothingBehind) {
+  MainWindowDouble window(1, out);
+  MyVideo* running = addHeldJob(window);
+  MyVideo* waiting = addHeldJob(window);
+  MyVideo* last = addHeldJob(window);
+  window.loop.fireTimers();
+  ASSERT_FALSE(running->queued);
+
+  LOCK_QUEUE(window.queue);
+  EXPECT_FALSE(window.queue->removeSite(running));
+  EXPECT_EQ(window.queue->waitingIdCount(), 2u);  // no entry made for the running job
+  EXPECT_TRUE(window.queue->removeSite(waiting));
+  EXPECT_FALSE(window.queue->removeSite(waiting));
+  EXPECT_TRUE(window.queue->removeSite(last));
+  EXPECT_EQ(window.queue->waitingIdCount(), 0u);
+  UNLOCK_QUEUE(window.queue);
+
+  // So the dispatcher stops and reports that nothing is waiting.
+  window.loop.clearPosted();
+  window.loop.fireTimers();
+  auto sent = QueueMessages(window.loop);
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2].msg, UM_DOWNLOAD_COMPLETE);
+  EXPECT_FALSE(window.loop.timers()[0]->enabled());
+
+  release(0);
+  ASSERT_TRUE(window.pumpUntil([&] { return running->done; }));
+  EXPECT_TRUE(waiting->queued);
+}
+
+TEST_F(Dispatcher, WorkerCountFollowsMaxThreadsUpwardsOnly) {
+  MainWindowDouble window(2, out);
+  EXPECT_NE(window.queue->threads[1], nullptr);
+  EXPECT_EQ(window.queue->threads[2], nullptr);
+
+  engine_test::SetPreferences(out, 4, true);
+  addHeldJob(window);
+  EXPECT_NE(window.queue->threads[3], nullptr);
+  EXPECT_EQ(window.queue->threads[4], nullptr);
+
+  engine_test::SetPreferences(out, 1, true);
+  addHeldJob(window);
+  EXPECT_NE(window.queue->threads[3], nullptr);  // none removed
+
+  // Out of range values still give a working queue: at least one worker, at
+  // most ten, and the job is queued.
+  engine_test::SetPreferences(out, 25, true);
+  addHeldJob(window);
+  EXPECT_NE(window.queue->threads[9], nullptr);
+  EXPECT_EQ(window.queue->waitingJobCount(), 3u);
+  releaseAll();
+  ASSERT_TRUE(window.runUntilAllDone());
+
+  MainWindowDouble none(0, out);
+  EXPECT_NE(none.queue->threads[0], nullptr);
+  EXPECT_EQ(none.queue->threads[1], nullptr);
+}
+
+TEST_F(Dispatcher, StopDownloadsDropsWaitingJobsAndRunningOnesFinish) {
+  MainWindowDouble window(2, out);
+  for (int i = 0; i < 5; ++i) addHeldJob(window);
+  window.loop.fireTimers();
+  window.loop.clearPosted();
+
+  window.queue->stopDownloads(false);
+  EXPECT_EQ(window.queue->waitingJobCount(), 0u);
+  EXPECT_EQ(window.queue->waitingIdCount(), 0u);
+  auto sent = QueueMessages(window.loop);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_TRUE(Same(sent[0], UM_SET_PAUSE_STATE, 0, 0));
+  EXPECT_TRUE(window.loop.timers()[0]->enabled());
+  window.loop.fireTimers();
+  EXPECT_EQ(QueueMessages(window.loop).back().msg, UM_DOWNLOAD_COMPLETE);
+
+  releaseAll();
+  ASSERT_TRUE(window.pumpUntil([&] { return window.finishedJobs() == 2; }));
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(window.records[window.jobs[i]->id].finalStatus, "Done");
+  for (int i = 2; i < 5; ++i) EXPECT_TRUE(window.jobs[i]->queued);
+
+  window.queue->stopDownloads(true);
+  EXPECT_FALSE(window.loop.timers()[0]->enabled());
+}
+
+// Processes that end at once, successfully, having written their output.
+class InstantProcess : public platform::Process {
+ public:
+  bool start(const std::vector<std::string>& argv, std::string*) override {
+    std::ofstream(argv.back()) << "converted";
+    return true;
+  }
+  WaitResult waitForExit(int) override { return WaitResult::Exited; }
+  int readOutput(char* buffer, int n) override {
+    if (n > 0) buffer[0] = '\0';
+    return 0;
+  }
+  platform::ExitStatus exitStatus() const override { return {true, 0, false, 0}; }
+  int pid() const override { return 1; }
+  void end(int) override {}
+};
+
+class InstantFactory : public platform::ProcessFactory {
+ public:
+  std::unique_ptr<platform::Process> create() override { return std::make_unique<InstantProcess>(); }
+};
+
+TEST_F(Dispatcher, WorkersTakeJobAfterJobWithoutLosingAWakeUp) {
+  InstantFactory instant;
+  platform::SetProcessFactory(&instant);
+  {
+    MainWindowDouble window(2, out, /*overwrite=*/false);
+    std::string source = WriteFile(work + "clip.avi", "source");
+    for (int i = 0; i < 150; ++i) window.addJob(source, "/bin/true", "-i @INPUT@ @OUTPUT@");
+    bool allDone = window.runUntilAllDone(std::chrono::seconds(120));
+    EXPECT_TRUE(allDone) << window.finishedJobs() << " of 150 done";
+    for (const auto& job : window.jobs) EXPECT_EQ(window.records[job->id].doneReports, 1);
+  }
+  platform::SetProcessFactory(nullptr);
+  EXPECT_EQ(engine_test::FilesIn(out).size(), 150u);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/DownloadQueue.h"
+#include "engine/MyVideo.h"
+#include "platform/fakes/FakeEventLoop.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine_test {
+
+// The stub converter and the engine host built with the suite.
+std::string StubConverterPath();
+std::string EngineHostPath();
+
+// Writes a stub converter script (one command per line) into dir.
+std::string WriteScript(const std::string& dir, const std::string& body);
+
+// The template that runs the stub with a script: "<script> -i @INPUT@ @OUTPUT@".
+std::string StubCommand(const std::string& script);
+
+// Sets the preferences the queue and the workers read.
+void SetPreferences(const std::string& saveTo, int maxThreads, bool overwrite);
+
+struct ProgramResult {
+  bool started = false;
+  int exitCode = -1;
+  std::string output;
+};
+// Runs a program to its end (no shell), collecting its output.
+ProgramResult RunProgram(const std::vector<std::string>& argv);
+
+// Makes a short test clip (mpeg4 video 160x120, PCM audio) with ffmpeg.
+void MakeClip(const std::string& path, int seconds = 1);
+// "codec_name=…\nwidth=…\nheight=…" of the first video stream, from ffprobe.
+std::string ProbeVideo(const std::string& path);
+
+// All regular files in a folder (names only, hidden ones included), sorted.
+std::vector<std::string> FilesIn(const std::string& dir);
+
+// Plays the main window's part for a queue driven by a FakeEventLoop: fires
+// the dispatcher, delivers the workers' messages on this thread and, like
+// the done handler, acknowledges finished jobs.
+class MainWindowDouble {
+ public:
+  struct JobRecord {
+    std::vector<int> progress;      // every UM_UPDATE_PROGRESS, in order
+    std::vector<uint32_t> reports;  // the worker messages about this job, in order
+    std::string finalStatus;        // the status when UM_QUEUE_DONE arrived
+    int doneReports = 0;
+  };
+
+  MainWindowDouble(int maxThreads, const std::string& saveTo, bool overwrite = true);
+  ~MainWindowDouble();
+
+  MyVideo* addJob(const std::string& source, const std::string& exe, const std::string& cmd,
+                  const std::string& ext = ".mp4");
+  MyVideo* addStubJob(const std::string& source, const std::string& script, const std::string& ext = ".mp4");
+
+  // Ticks the dispatcher and delivers messages until done() holds. False
+  // when the limit passed first (the tests' guard against a hang).
+  bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60));
+  bool runUntilAllDone(std::chrono::seconds limit = std::chrono::seconds(60));
+  int finishedJobs() const;
+
+  platform::FakeEventLoop loop;
+  std::unique_ptr<DownloadQueue> queue;
+  std::vector<std::unique_ptr<MyVideo>> jobs;
+  std::map<int32_t, JobRecord> records;  // by job id
+  std::vector<platform::Message> delivered;
+  bool acknowledge = true;
+
+ private:
+  void receive(platform::Message& m);
+  int32_t nextId = 1;
+};
+
+}  // namespace engine_test

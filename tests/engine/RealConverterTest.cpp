@@ -1,0 +1,97 @@
+// The queue with Debian's ffmpeg on clips made by the test.
+#include "core/Messages.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using engine_test::FilesIn;
+using engine_test::MainWindowDouble;
+using engine_test::ProbeVideo;
+using testing_support::MakeTempDir;
+
+// What a device profile's template looks like once resolution and aspect
+// are filled in.
+const char kTemplate[] = "-y -i @INPUT@ -vcodec mpeg4 -s 96x72 -acodec aac -ab 64k @OUTPUT@";
+const char kExpectedVideo[] = "codec_name=mpeg4\nwidth=96\nheight=72\n";
+
+class RealConverter : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    clip = new std::string(MakeTempDir("clips") + "clip.avi");
+    engine_test::MakeClip(*clip);
+  }
+  static void TearDownTestSuite() {
+    delete clip;
+    clip = nullptr;
+  }
+
+  std::string copyOfClip(const std::string& name) {
+    std::filesystem::copy_file(*clip, sources + name);
+    return sources + name;
+  }
+
+  // Every job ended "Done" after the messages a main window expects: status
+  // first, progress never going back and ending at 100, the end last.
+  void expectConvertedInOrder(MainWindowDouble& window) {
+    for (const auto& job : window.jobs) {
+      const auto& record = window.records[job->id];
+      EXPECT_EQ(record.finalStatus, "Done") << job->url;
+      ASSERT_FALSE(record.progress.empty()) << job->url;
+      EXPECT_TRUE(std::is_sorted(record.progress.begin(), record.progress.end())) << job->url;
+      EXPECT_EQ(record.progress.back(), 100) << job->url;
+      ASSERT_GE(record.reports.size(), 4u);
+      EXPECT_EQ(record.reports.front(), UM_UPDATE_STATUS);
+      EXPECT_EQ(record.reports.back(), UM_QUEUE_DONE);
+      EXPECT_EQ(record.reports[record.reports.size() - 2], UM_UPDATE_STATUS);
+      EXPECT_EQ(record.reports[record.reports.size() - 3], UM_UPDATE_STATUS);
+      EXPECT_EQ(ProbeVideo(job->savedAsFilename), kExpectedVideo) << job->savedAsFilename;
+    }
+  }
+
+  static std::string* clip;
+  std::string sources = MakeTempDir("src");
+  std::string out = MakeTempDir("out");
+};
+
+std::string* RealConverter::clip = nullptr;
+
+TEST_F(RealConverter, AQueueOfClipsIsConvertedByTwoWorkers) {
+  MainWindowDouble window(2, out);
+  for (const char* name : {"one.avi", "two.avi", "three.avi", "four.avi"}) {
+    window.addJob(copyOfClip(name), "ffmpeg", kTemplate, "mp4");
+  }
+  ASSERT_TRUE(window.runUntilAllDone(std::chrono::seconds(120)));
+  EXPECT_EQ(window.queue->threads[2], nullptr);
+  expectConvertedInOrder(window);
+  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"four.mp4", "one.mp4", "three.mp4", "two.mp4"}));
+}
+
+TEST_F(RealConverter, AwkwardFileNamesConvertAsPlainFiles) {
+  const std::vector<std::string> names = {"with space.avi", "it's \"quoted\".avi",   "$HOME;echo x.avi", "`id`.avi",
+                                          "new\nline.avi",  "\xc3\xa9t\xc3\xa9.avi", "-dash.avi"};
+  MainWindowDouble window(2, out);
+  for (const std::string& name : names) window.addJob(copyOfClip(name), "ffmpeg", kTemplate, ".mp4");
+  ASSERT_TRUE(window.runUntilAllDone(std::chrono::seconds(120)));
+  expectConvertedInOrder(window);
+  for (const std::string& name : names) {
+    EXPECT_TRUE(std::filesystem::exists(out + name.substr(0, name.size() - 4) + ".mp4")) << name;
+  }
+  EXPECT_EQ(FilesIn(out).size(), names.size());
+}
+
+TEST_F(RealConverter, InputThatIsNoVideoFailsWithTheConvertersReason) {
+  std::string broken = testing_support::WriteFile(sources + "broken.avi", "this is not a video\n");
+  MainWindowDouble window(1, out);
+  MyVideo* job = window.addJob(broken, "ffmpeg", kTemplate, "mp4");
+  ASSERT_TRUE(window.runUntilAllDone(std::chrono::seconds(60)));
+  EXPECT_EQ(window.records[job->id].finalStatus, "Error: Invalid data found when processing input");
+  EXPECT_TRUE(FilesIn(out).empty());
+}
+
+}  // namespace
