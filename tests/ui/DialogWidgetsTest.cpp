@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -113,6 +114,25 @@ TEST_F(DialogWidgets, SettingsDialogShowsAndStoresThePreferences) {
   EXPECT_TRUE(Config().prefs.SaveOriginal);
   EXPECT_EQ(Config().prefs.SaveTo, "/data/out/");
   EXPECT_TRUE(std::filesystem::exists(Configuration::SettingsPath()));
+}
+
+TEST_F(DialogWidgets, SettingsFolderBoxesPickTheirFolderInAFolderDialog) {
+  std::string picked = testing_support::MakeTempDir("picked");
+  SettingsDialog dialog;
+  dialog.show();
+  WhenModalOpens([&](QWidget& modal) {
+    auto* folders = qobject_cast<QFileDialog*>(&modal);
+    ASSERT_NE(folders, nullptr);
+    EXPECT_EQ(folders->windowTitle(), "Select folder to save videos to");
+    folders->setDirectory(QString::fromStdString(picked));
+    static_cast<QDialog*>(folders)->accept();  // as the dialog's own Choose button does
+  });
+  dialog.BrowseSaveTo->click();
+  EXPECT_EQ(dialog.EditSaveTo->text().toStdString(), picked);
+
+  WhenModalOpens([](QWidget& modal) { static_cast<QDialog&>(modal).reject(); });
+  dialog.BrowseSaveTo->click();
+  EXPECT_EQ(dialog.EditSaveTo->text().toStdString(), picked);  // cancelled: unchanged
 }
 
 TEST_F(DialogWidgets, SettingsDialogClosedWithoutOkStoresNothing) {

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kClientWidth = 398;
@@ -28,7 +30,8 @@ SuggestPlayerDialog::SuggestPlayerDialog(QWidget* parent)
       ButtonOK(new QPushButton(QStringLiteral("OK"), this)),
       form_(*this) {
   setWindowTitle(QString());
-  LabelCaption->setFont(norvale_style::HeadingFont(16, true));
+  LabelCaption->setFont(norvale_style::HeadingFont(16, false));
+  LabelCaption->setWordWrap(true);
   LabelCaption->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(norvale_style::kAccent).name()));
   for (QLabel* label : {LabelCaption, LabelSubCaption, LabelDescription}) label->setTextFormat(Qt::PlainText);
   LabelSubCaption->setWordWrap(true);
@@ -48,8 +51,8 @@ SuggestPlayerDialog::SuggestPlayerDialog(QWidget* parent)
   connect(ButtonOK, &QPushButton::clicked, this, [this] { form_.ButtonOKClick(); });
 
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(CheckDontDisplay, 1);
-  bottom->addWidget(ButtonOK, 0, Qt::AlignBottom);
+  bottom->addStretch(1);
+  bottom->addWidget(ButtonOK);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(14, 12, 14, 12);
   layout->setSpacing(6);
@@ -57,13 +60,18 @@ SuggestPlayerDialog::SuggestPlayerDialog(QWidget* parent)
   layout->addWidget(LabelSubCaption);
   layout->addWidget(LabelDescription);
   layout->addWidget(WebLabel);
+  layout->addSpacing(4);
+  layout->addWidget(CheckDontDisplay);
   layout->addStretch(1);
   layout->addLayout(bottom);
 
-  // The width is fixed; the height follows the wording, never below the
-  // designed height.
-  setFixedWidth(kClientWidth);
-  setMinimumHeight(kClientHeight);
+  FitHeight();
+}
+
+void SuggestPlayerDialog::FitHeight() {
+  // The width is fixed; the height follows the wording (the two differ in
+  // length, and fonts differ between desktops), never below the designed one.
+  setFixedSize(kClientWidth, std::max(kClientHeight, layout()->totalHeightForWidth(kClientWidth)));
 }
 
 void SuggestPlayerDialog::setCaption(const std::string& text) { LabelCaption->setText(QString::fromStdString(text)); }
@@ -83,7 +91,7 @@ void SuggestPlayerDialog::setWebLabel(const std::string& text) {
 bool SuggestPlayerDialog::dontDisplayChecked() const { return CheckDontDisplay->isChecked(); }
 
 void SuggestPlayerDialog::showModal() {
-  adjustSize();
+  FitHeight();
   exec();
 }
 

@@ -26,6 +26,8 @@ class SuggestPlayerDialog : public QDialog, private SuggestPlayerView {
   QPushButton* ButtonOK = nullptr;
 
  private:
+  void FitHeight();
+
   void setCaption(const std::string& text) override;
   void setSubCaption(const std::string& text) override;
   void setDescription(const std::string& text) override;
