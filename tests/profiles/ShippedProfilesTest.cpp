@@ -1,0 +1,406 @@
+// The profiles.txt that Norvale ships is data, but every device a user picks
+// from it must lead to a command that ffmpeg accepts and that writes a file the
+// device plays. A typo in one of its sixty-odd command lines would only show
+// when a user converts for that device, so each one is run here for real.
+#include "core/CommandLine.h"
+#include "core/SysUtils.h"
+#include "platform/Process.h"
+#include "platform/fakes/Fakes.h"
+#include "profiles/ProfileChoices.h"
+#include "profiles/ProfileDatabase.h"
+#include "tests/profiles/ProfileTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+const std::string kShippedFile = NORVALE_SHIPPED_PROFILES;
+
+// The names shown in the codec lists, as ffprobe calls the codecs. A codec
+// missing here is a typo in the file or a new codec this test must learn.
+const std::map<std::string, std::string> kVideoCodecs = {
+    {"H.264", "h264"}, {"HEVC (H.265)", "hevc"}, {"VP9", "vp9"},    {"MPEG-2", "mpeg2video"},
+    {"Xvid", "mpeg4"}, {"MPEG-4", "mpeg4"},      {"H.263", "h263"}, {"None", ""},  // audio only
+};
+const std::map<std::string, std::string> kAudioCodecs = {
+    {"AAC", "aac"}, {"AC-3", "ac3"}, {"MP3", "mp3"}, {"Opus", "opus"}};
+// File format -> a name ffprobe's format_name holds for it.
+const std::map<std::string, std::string> kContainers = {{"mp4", "mp4"},      {"m4a", "mp4"},   {"3gp", "3gp"},
+                                                        {"mkv", "matroska"}, {"webm", "webm"}, {"avi", "avi"},
+                                                        {"mpg", "mpeg"},     {"mp3", "mp3"}};
+
+// The test clip: non-square pixels (120x120 shown as 4:3), 10-bit 4:2:2 and
+// 5.1(side) sound at 60 frames a second, the awkward corners of real sources,
+// so a command that forgets -pix_fmt, the pixel shape, a frame-rate cap or a
+// stereo downmix fails here rather than on a device.
+constexpr double kSourceAspect = 4.0 / 3.0;
+constexpr int kSourceChannels = 6;
+
+std::vector<Manufacturer> ReadShipped() {
+  std::vector<Manufacturer> manufacturers;
+  std::ifstream in(kShippedFile, std::ios::binary);
+  EXPECT_TRUE(in.good()) << kShippedFile;
+  ReadProfiles(in, manufacturers);
+  return manufacturers;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+// The entries of a resolution or aspect list as the lists show them.
+std::vector<std::string> Entries(const std::string& list) {
+  std::vector<std::string> entries;
+  for (std::string piece : Split(list, ',')) {
+    if (!piece.empty() && piece[0] == '*') piece.erase(0, 1);
+    if (!piece.empty()) entries.push_back(piece);
+  }
+  return entries;
+}
+
+std::string MarkedDefault(const std::string& list) {
+  for (const std::string& piece : Split(list, ','))
+    if (piece.size() > 1 && piece[0] == '*') return piece.substr(1);
+  return "";
+}
+
+// What a user who wants exactly this format ends up with: its own default,
+// else the value the lists fall back to.
+std::string ResolutionFor(const OutputFormat& f) {
+  std::string marked = MarkedDefault(f.resolutions);
+  std::vector<std::string> entries = Entries(f.resolutions);
+  return !marked.empty() ? marked : entries.empty() ? "" : entries.front();
+}
+
+std::string AspectFor(const OutputFormat& f) {
+  std::string marked = MarkedDefault(f.aspect_ratios);
+  std::vector<std::string> entries = Entries(f.aspect_ratios);
+  if (!marked.empty()) return marked;
+  for (const char* fallback : {"16:9", "4:3"})
+    for (const std::string& e : entries)
+      if (e == fallback) return e;
+  return entries.empty() ? "" : entries.front();
+}
+
+std::string Describe(const Manufacturer& m, const OutputDevice& d, const OutputFormat& f) {
+  return m.name + "|" + d.name + "|" + f.ext + "|" + f.video_codec + "|" + f.audio_codec + "|" + f.kbps;
+}
+
+// The value after an option in an argument list, if the option is there.
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, const std::string& option) {
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == option) return args[i + 1];
+  return std::nullopt;
+}
+
+double Ratio(const std::string& text, char separator) {
+  auto parts = Split(text, separator);
+  if (parts.size() != 2) return 0;
+  double den = std::stod(parts[1]);
+  return den == 0 ? 0 : std::stod(parts[0]) / den;
+}
+
+struct RunResult {
+  bool started = false;
+  int exitCode = -1;
+  std::string output;
+};
+
+RunResult RunProgram(const std::vector<std::string>& argv) {
+  RunResult result;
+  auto process = platform::GetProcessFactory().create();
+  std::string error;
+  if (!process->start(argv, &error)) {
+    result.output = error;
+    return result;
+  }
+  result.started = true;
+  char buffer[4096];
+  for (;;) {
+    bool exited = process->waitForExit(200) == platform::Process::WaitResult::Exited;
+    while (int n = process->readOutput(buffer, sizeof buffer)) result.output.append(buffer, static_cast<size_t>(n));
+    if (exited) break;
+  }
+  platform::ExitStatus status = process->exitStatus();
+  result.exitCode = status.exited ? status.code : -1;
+  return result;
+}
+
+// ffprobe's view of a file: one key=value map per stream, and the container.
+struct Probe {
+  std::string container;
+  std::vector<std::map<std::string, std::string>> streams;
+
+  std::vector<std::map<std::string, std::string>> of(const std::string& type) const {
+    std::vector<std::map<std::string, std::string>> found;
+    for (const auto& s : streams)
+      if (s.at("codec_type") == type) found.push_back(s);
+    return found;
+  }
+};
+
+Probe ProbeFile(const std::string& path) {
+  RunResult r = RunProgram({"ffprobe", "-v", "error", "-show_entries",
+                            "format=format_name:stream=codec_type,codec_name,codec_tag_string,width,height,"
+                            "sample_aspect_ratio,pix_fmt,avg_frame_rate,channels",
+                            "-of", "compact=p=0", path});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  Probe probe;
+  for (const std::string& line : Split(r.output, '\n')) {
+    std::map<std::string, std::string> fields;
+    for (const std::string& field : Split(line, '|')) {
+      auto eq = field.find('=');
+      if (eq != std::string::npos) fields[field.substr(0, eq)] = field.substr(eq + 1);
+    }
+    if (fields.count("format_name"))
+      probe.container = fields["format_name"];
+    else if (fields.count("codec_type"))
+      probe.streams.push_back(fields);
+  }
+  return probe;
+}
+
+// What the user's choice turns into: the command FindConvertCommand returns
+// once the lists show this format's values.
+struct Choice {
+  std::string what;
+  OutputFormat format;
+  std::string resolution;
+  std::string aspect;
+  std::string exe, cmd, ext;
+  bool found = false;
+};
+
+class ShippedProfilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { profiles_test::ForgetSavedChoice(); }
+
+  static void Pick(ChoiceList& list, const std::string& text, const std::string& what) {
+    int i = list.findExact(text);
+    ASSERT_GE(i, 0) << what << ": \"" << text << "\" is not offered";
+    list.userSelect(i);
+  }
+
+  // Walks every format through the drop-down lists as a user would.
+  std::vector<Choice> ChooseEveryFormat() {
+    ProfileChoices choices;
+    choices.LoadProfiles(kShippedFile);
+    std::vector<Choice> result;
+    for (size_t mi = 0; mi < choices.manufacturers.size(); ++mi) {
+      const Manufacturer& m = choices.manufacturers[mi];
+      for (size_t di = 0; di < m.devices.size(); ++di) {
+        const OutputDevice& d = m.devices[di];
+        for (const OutputFormat& f : d.formats) {
+          Choice c{Describe(m, d, f), f, ResolutionFor(f), AspectFor(f), "", "", "", false};
+          choices.ComboManufacturer.userSelect(static_cast<int>(mi));
+          choices.ComboDevices.userSelect(static_cast<int>(di));
+          Pick(choices.ComboFormat, f.ext, c.what);
+          if (!f.video_codec.empty()) Pick(choices.ComboVideoCodec, f.video_codec, c.what);
+          if (!f.audio_codec.empty()) Pick(choices.ComboAudioCodec, f.audio_codec, c.what);
+          if (!f.kbps.empty()) Pick(choices.ComboKbps, f.kbps, c.what);
+          if (!c.resolution.empty()) Pick(choices.ComboResolution, c.resolution, c.what);
+          if (!c.aspect.empty()) Pick(choices.ComboAspectRatio, c.aspect, c.what);
+          c.found = choices.FindConvertCommand(c.exe, c.cmd, c.ext);
+          result.push_back(c);
+        }
+      }
+    }
+    return result;
+  }
+
+  platform::RecordingMessageBoxes boxes;
+  platform::ScopedMessageBoxes install{&boxes};
+};
+
+TEST_F(ShippedProfilesTest, OffersEnoughDevicesWithAppleAmongThem) {
+  std::vector<Manufacturer> manufacturers = ReadShipped();
+  size_t devices = 0, formats = 0;
+  bool apple = false;
+  for (const Manufacturer& m : manufacturers) {
+    apple = apple || m.name == "Apple";
+    EXPECT_FALSE(m.devices.empty()) << m.name;
+    for (const OutputDevice& d : m.devices) {
+      EXPECT_FALSE(d.formats.empty()) << m.name << "|" << d.name;
+      ++devices;
+      formats += d.formats.size();
+    }
+  }
+  EXPECT_TRUE(apple);
+  EXPECT_GE(manufacturers.size(), 10u);
+  EXPECT_GE(devices, 25u);
+  EXPECT_GE(formats, 40u);
+
+  // Every line that is not a comment must be a whole format: a line missing
+  // its last "|", or a copy of another, would silently offer nothing.
+  std::ifstream in(kShippedFile, std::ios::binary);
+  size_t profileLines = 0;
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (line.size() < 2 || line[0] == '#' || line[0] == ' ') continue;
+    ++profileLines;
+    EXPECT_GE(std::count(line.begin(), line.end(), '|'), 10) << line.substr(0, 80);
+    EXPECT_EQ(line.back(), '|') << line.substr(0, 80);
+  }
+  EXPECT_EQ(profileLines, formats);
+}
+
+TEST_F(ShippedProfilesTest, EveryFormatIsCompleteAndItsCommandSplits) {
+  const std::regex resolution("[1-9][0-9]*x[1-9][0-9]*");
+  const std::regex aspect("[1-9][0-9]*:[1-9][0-9]*");
+  for (const Manufacturer& m : ReadShipped()) {
+    for (const OutputDevice& d : m.devices) {
+      for (const OutputFormat& f : d.formats) {
+        SCOPED_TRACE(Describe(m, d, f));
+        EXPECT_FALSE(f.ext.empty());
+        EXPECT_EQ(f.ext.find('.'), std::string::npos) << "the worker adds the dot";
+        EXPECT_TRUE(kVideoCodecs.count(f.video_codec)) << f.video_codec;
+        EXPECT_TRUE(kAudioCodecs.count(f.audio_codec)) << f.audio_codec;
+        EXPECT_TRUE(std::regex_match(f.kbps, std::regex("[1-9][0-9]*"))) << f.kbps;
+        EXPECT_EQ(f.exe, "ffmpeg");
+        bool video = f.video_codec != "None";
+        EXPECT_EQ(video, !f.resolutions.empty()) << "a video format needs its sizes";
+
+        for (const auto& [list, pattern, placeholder] :
+             {std::tuple{f.resolutions, resolution, "@RESOLUTION@"}, std::tuple{f.aspect_ratios, aspect, "@ASPECT@"}}) {
+          std::vector<std::string> entries = Entries(list);
+          for (const std::string& e : entries) EXPECT_TRUE(std::regex_match(e, pattern)) << e;
+          auto marks = std::count(list.begin(), list.end(), '*');
+          EXPECT_LE(marks, 1) << list;
+          if (entries.size() > 1) {
+            EXPECT_EQ(marks, 1) << list << ": several entries need a \"*\" default";
+          }
+          // An empty list would put an empty value into the command.
+          EXPECT_EQ(f.cmd.find(placeholder) != std::string::npos, !entries.empty()) << placeholder;
+        }
+        for (const std::string& r : Entries(f.resolutions)) {
+          auto size = Split(r, 'x');
+          EXPECT_TRUE(std::stoi(size[0]) % 2 == 0 && std::stoi(size[1]) % 2 == 0) << r << " is not even";
+        }
+
+        std::optional<std::vector<std::string>> args = SplitArguments(f.cmd);
+        ASSERT_TRUE(args.has_value()) << "an open quote";
+        size_t inputs = 0, outputs = 0;
+        for (const std::string& a : *args) {
+          inputs += a.find("@INPUT@") != std::string::npos;
+          outputs += a.find("@OUTPUT@") != std::string::npos;
+        }
+        EXPECT_EQ(inputs, 1u);
+        EXPECT_EQ(outputs, 1u);
+      }
+    }
+  }
+}
+
+TEST_F(ShippedProfilesTest, EveryFormatIsReachableThroughTheLists) {
+  for (const Choice& c : ChooseEveryFormat()) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.found);
+    // The last format that agrees wins, so a later one that also agrees would
+    // hide this one from every user.
+    std::string expected = ReplaceAll(ReplaceAll(c.format.cmd, "@RESOLUTION@", c.resolution), "@ASPECT@", c.aspect);
+    EXPECT_EQ(c.cmd, expected);
+    EXPECT_EQ(c.exe, c.format.exe);
+    EXPECT_EQ(c.ext, c.format.ext);
+  }
+  EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
+
+TEST_F(ShippedProfilesTest, EveryFormatConvertsAClipIntoWhatTheDevicePlays) {
+  const std::string dir = testing_support::MakeTempDir("shipped");
+  // Very large frames take long to encode, so they get a shorter clip.
+  std::map<std::string, std::string> clips = {{"short", dir + "short.mkv"}, {"shorter", dir + "shorter.mkv"}};
+  for (const auto& [name, path] : clips) {
+    std::string seconds = name == "short" ? "0.3" : "0.1";
+    RunResult made = RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-f", "lavfi", "-i",
+                                 "testsrc2=s=120x120:r=60:d=" + seconds + ",setsar=4/3,format=yuv422p10le", "-f",
+                                 "lavfi", "-i", "sine=d=" + seconds, "-af", "aformat=channel_layouts=5.1(side)", "-c:v",
+                                 "ffv1", "-c:a", "flac", path});
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+  }
+
+  std::vector<Choice> choices = ChooseEveryFormat();
+  for (size_t i = 0; i < choices.size(); ++i) {
+    const Choice& c = choices[i];
+    SCOPED_TRACE(c.what + " " + c.resolution + " " + c.aspect);
+    ASSERT_TRUE(c.found);
+    int boxWidth = 0, boxHeight = 0;
+    if (!c.resolution.empty()) {
+      auto size = Split(c.resolution, 'x');
+      boxWidth = std::stoi(size[0]);
+      boxHeight = std::stoi(size[1]);
+    }
+    const std::string& input = clips[boxWidth >= 2560 ? "shorter" : "short"];
+    const std::string output = dir + "out" + std::to_string(i) + "." + c.ext;
+    std::vector<std::string> args = *SplitArguments(c.cmd);
+    for (std::string& a : args) a = ReplaceAll(ReplaceAll(a, "@INPUT@", input), "@OUTPUT@", output);
+    args.insert(args.begin(), c.exe);
+
+    RunResult run = RunProgram(args);
+    ASSERT_TRUE(run.started) << run.output;
+    ASSERT_EQ(run.exitCode, 0) << ShellJoin(args) << "\n" << run.output;
+    // The worker's progress comes from these lines.
+    EXPECT_NE(run.output.find("Duration:"), std::string::npos);
+    EXPECT_NE(run.output.find(" time="), std::string::npos);
+
+    Probe probe = ProbeFile(output);
+    EXPECT_NE(probe.container.find(kContainers.at(c.ext)), std::string::npos) << probe.container;
+
+    auto audio = probe.of("audio");
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_EQ(audio[0]["codec_name"], kAudioCodecs.at(c.format.audio_codec));
+    std::optional<std::string> channels = OptionValue(args, "-ac");
+    EXPECT_EQ(std::stoi(audio[0]["channels"]), channels ? std::stoi(*channels) : kSourceChannels);
+
+    auto video = probe.of("video");
+    const std::string& videoCodec = kVideoCodecs.at(c.format.video_codec);
+    if (videoCodec.empty()) {
+      EXPECT_TRUE(video.empty());
+      continue;
+    }
+    ASSERT_EQ(video.size(), 1u);
+    auto& v = video[0];
+    EXPECT_EQ(v["codec_name"], videoCodec);
+    EXPECT_EQ(v["pix_fmt"], OptionValue(args, "-pix_fmt").value_or("yuv420p"));
+    if (videoCodec == "hevc" && c.ext == "mp4") {
+      EXPECT_EQ(v["codec_tag_string"], "hvc1") << "Apple players refuse hev1";
+    }
+
+    int width = std::stoi(v["width"]), height = std::stoi(v["height"]);
+    double sar = Ratio(v["sample_aspect_ratio"], ':');
+    if (sar == 0) sar = 1;
+    EXPECT_TRUE(width % 2 == 0 && height % 2 == 0) << width << "x" << height;
+    EXPECT_TRUE(width <= boxWidth && height <= boxHeight) << width << "x" << height << " outgrows the box";
+    EXPECT_TRUE(width == boxWidth || height == boxHeight) << width << "x" << height << " is not sized by the box";
+    // The frame has the chosen shape, or the picture's own one; a frame that
+    // fills the box exactly is a fixed-size format that pads to it.
+    double shown = width * sar / height;
+    double wanted = c.aspect.empty() ? kSourceAspect : Ratio(c.aspect, ':');
+    if (!(c.aspect.empty() && width == boxWidth && height == boxHeight)) {
+      EXPECT_NEAR(shown / wanted, 1.0, 0.02) << "shown as " << shown << " instead of " << wanted;
+    }
+
+    if (std::optional<std::string> cap = OptionValue(args, "-fpsmax")) {
+      EXPECT_LE(Ratio(v["avg_frame_rate"], '/'), std::stod(*cap) + 0.01) << v["avg_frame_rate"];
+    }
+  }
+}
+
+}  // namespace
