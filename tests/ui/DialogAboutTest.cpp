@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,9 +39,11 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 std::vector<std::string> Hrefs(const std::string& html) {
   std::vector<std::string> hrefs;
-  std::regex href("href=\"([^\"]*)\"");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), href); it != std::sregex_iterator(); ++it)
-    hrefs.push_back((*it)[1]);
+  const std::string open = "href=\"";
+  for (size_t at = html.find(open); at != std::string::npos; at = html.find(open, at)) {
+    at += open.size();
+    hrefs.push_back(html.substr(at, html.find('"', at) - at));
+  }
   return hrefs;
 }
 
