@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -72,7 +73,9 @@ int AboutDialog::LogicKey(int qtKey) {
 
 void AboutDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  form_.FormShow();
+  // A window manager showing the dialog again (after minimising) is not a new
+  // showing: reloading then would throw away what the user is editing.
+  if (!event->spontaneous()) form_.FormShow();
 }
 
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -153,7 +154,9 @@ void SettingsDialog::BrowseFolder(QLineEdit* edit) {
 
 void SettingsDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  form_.FormShow();
+  // A window manager showing the dialog again (after minimising) is not a new
+  // showing: reloading then would throw away what the user is editing.
+  if (!event->spontaneous()) form_.FormShow();
 }
 
 std::string SettingsDialog::PathOf(const QLineEdit* edit) const {
