@@ -13,6 +13,8 @@ inline constexpr const char* kMakerSite = "https://www.tarnwick.example/";
 inline constexpr const char* kConverterSource = "https://packages.debian.org/source/bookworm/ffmpeg";
 // The converter's own project page.
 inline constexpr const char* kFFmpegProject = "https://ffmpeg.org/";
+// The product's page on the social network the main window's badge names.
+inline constexpr const char* kSocialPage = "https://www.facebook.com/norvale.example";
 // Download page of Orvex, the maker's media player.
 inline constexpr const char* kOrvexDownload = "https://www.tarnwick.example/orvex/download/";
 

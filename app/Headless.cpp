@@ -1,0 +1,248 @@
+#include "app/Headless.h"
+
+#include "BuildInfo.h"
+#include "app/HeadlessOptions.h"
+#include "app/HeadlessView.h"
+#include "core/Configuration.h"
+#include "core/DebugLog.h"
+#include "core/Messages.h"
+#include "core/SysUtils.h"
+#include "engine/MyVideo.h"
+#include "platform/QtEventLoop.h"
+#include "ui/TFormMain.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// Posted after UM_INIT, so the choices and files are applied once the
+// profiles are loaded and the queue exists.
+constexpr uint32_t kHeadlessStart = WM_USER + 3000;
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  // Only async-signal-safe work here: wake the loop, which ends the run.
+  int saved = errno;
+  [[maybe_unused]] ssize_t n = write(signalPipe[1], "x", 1);
+  errno = saved;
+}
+
+void InstallSignalHandlers() {
+  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  // Set explicitly: a program started in the background by a script inherits
+  // SIGINT as ignored.
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+std::string Offered(const ChoiceList& list) {
+  std::string out;
+  for (int i = 0; i < list.count(); ++i) out += (i ? ", \"" : "\"") + list.text(i) + "\"";
+  return out.empty() ? "nothing" : out;
+}
+
+class HeadlessRun {
+ public:
+  HeadlessRun(HeadlessOptions options, platform::EventLoop& loop, HeadlessView& view, TFormMain& form)
+      : o_(std::move(options)), loop_(loop), view_(view), form_(form) {}
+
+  void start();
+  void checkFinished();
+  void interrupted();
+  int exitCode() const { return exitCode_; }
+
+ private:
+  bool applyChoices();
+  bool pick(ChoiceList& list, const std::optional<std::string>& value, const char* what);
+  void end(int code) {
+    exitCode_ = code;
+    finished_ = true;
+    loop_.quit();
+  }
+
+  HeadlessOptions o_;
+  platform::EventLoop& loop_;
+  HeadlessView& view_;
+  TFormMain& form_;
+  bool started_ = false;
+  bool finished_ = false;
+  int rejected_ = 0;
+  int exitCode_ = 1;
+};
+
+bool HeadlessRun::pick(ChoiceList& list, const std::optional<std::string>& value, const char* what) {
+  if (!value) return true;
+  int index = list.find(*value);
+  if (index < 0) {
+    std::fprintf(stderr, "norvale: unknown %s \"%s\"; offered: %s\n", what, value->c_str(), Offered(list).c_str());
+    return false;
+  }
+  list.userSelect(index);
+  return true;
+}
+
+bool HeadlessRun::applyChoices() {
+  ProfileChoices& c = form_.choices;
+  std::optional<std::string> manufacturer = o_.manufacturer;
+  if (!manufacturer && o_.device) {
+    // A device named alone: take the first manufacturer that has it.
+    for (const Manufacturer& m : c.manufacturers)
+      for (const OutputDevice& d : m.devices)
+        if (!manufacturer && EqualsIgnoringCase(d.name, *o_.device)) manufacturer = m.name;
+    if (!manufacturer) {
+      std::string offered;
+      for (const Manufacturer& m : c.manufacturers)
+        for (const OutputDevice& d : m.devices) offered += "\n  " + m.name + "|" + d.name;
+      std::fprintf(stderr, "norvale: unknown device \"%s\"; offered:%s\n", o_.device->c_str(), offered.c_str());
+      return false;
+    }
+  }
+  return pick(c.ComboManufacturer, manufacturer, "manufacturer") && pick(c.ComboDevices, o_.device, "device") &&
+         pick(c.ComboFormat, o_.format, "file format") && pick(c.ComboVideoCodec, o_.videoCodec, "video codec") &&
+         pick(c.ComboAudioCodec, o_.audioCodec, "audio codec") && pick(c.ComboKbps, o_.kbps, "bit rate") &&
+         pick(c.ComboResolution, o_.resolution, "resolution") && pick(c.ComboAspectRatio, o_.aspect, "aspect ratio");
+}
+
+void HeadlessRun::start() {
+  if (!form_.downloadQueue) return end(1);
+  if (!applyChoices()) return end(2);
+  if (form_.choices.ComboDevices.itemIndex() < 0) {
+    std::fprintf(stderr, "norvale: no device chosen; use --manufacturer and --device (see --list-devices)\n");
+    return end(2);
+  }
+  std::printf("Converting for %s %s into %s\n", form_.choices.ComboManufacturer.currentText().c_str(),
+              form_.choices.ComboDevices.currentText().c_str(), Config().prefs.SaveTo.c_str());
+  QueueListView& list = view_.queueList();
+  for (const std::string& file : o_.files) {
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(file, ec).lexically_normal().string();
+    if (ec) path = file;
+    int before = list.rowCount();
+    form_.AddFileToQueue(path);
+    if (list.rowCount() == before) {
+      ++rejected_;
+      std::fprintf(stderr, "norvale: %s: not queued: no output format of this device matches the chosen options\n",
+                   file.c_str());
+    }
+  }
+  started_ = true;
+  checkFinished();
+}
+
+void HeadlessRun::checkFinished() {
+  if (!started_ || finished_) return;
+  QueueListView& list = view_.queueList();
+  for (int row = 0; row < list.rowCount(); ++row)
+    if (!list.rowData(row)->done) return;
+  view_.finish();
+  int failed = 0;
+  for (int row = 0; row < list.rowCount(); ++row) {
+    std::string status = list.subText(row, 2);
+    if (status == "Done")
+      std::printf("%s -> %s\n", list.caption(row).c_str(), list.rowData(row)->savedAsFilename.c_str());
+    else
+      ++failed;
+  }
+  std::printf("%d converted, %d failed, %d not queued\n", list.rowCount() - failed, failed, rejected_);
+  std::fflush(stdout);
+  end(failed == 0 && rejected_ == 0 ? 0 : 1);
+}
+
+void HeadlessRun::interrupted() {
+  if (finished_) return;
+  std::fprintf(stderr, "norvale: interrupted, stopping the conversions\n");
+  form_.FormClose();
+  end(1);
+}
+
+}  // namespace
+
+int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
+  std::string error;
+  auto options = ParseHeadlessOptions(args, error);
+  if (!options) {
+    std::fprintf(stderr, "norvale: %s\nTry 'norvale --help'.\n", error.c_str());
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(HeadlessUsage(), stdout);
+    return 0;
+  }
+  if (options->version) {
+    std::printf("Norvale %s (built %s)\n", NORVALE_VERSION, NORVALE_BUILD_DATE);
+    return 0;
+  }
+
+  Config();
+  DebugLogInit();
+  QCoreApplication app(argc, argv);
+
+  if (options->listDevices) {
+    Config().LoadFromRegistry();
+    ProfileChoices choices;
+    choices.LoadProfiles();
+    for (const Manufacturer& m : choices.manufacturers)
+      for (const OutputDevice& d : m.devices) std::printf("%s|%s\n", m.name.c_str(), d.name.c_str());
+    return choices.manufacturers.empty() ? 1 : 0;
+  }
+  if (options->files.empty()) {
+    std::fprintf(stderr, "norvale: no files to convert\nTry 'norvale --help'.\n");
+    return 2;
+  }
+
+  InstallSignalHandlers();
+  platform::QtEventLoop loop;
+  HeadlessView view(stdout);
+  TFormMain::Options formOptions;
+  formOptions.savePreferences = false;
+  TFormMain form(loop, view, formOptions);
+
+  // This run's own settings; they are never saved.
+  Preferences& p = Config().prefs;
+  if (options->output) {
+    std::error_code ec;
+    std::string folder = std::filesystem::absolute(*options->output, ec).lexically_normal().string();
+    AddTrailingBackslash(folder);
+    p.SaveTo = folder;
+  }
+  if (options->jobs) p.MaxThreads = *options->jobs;
+  if (options->overwrite) p.OverwriteOutputFile = *options->overwrite;
+
+  HeadlessRun run(*options, loop, view, form);
+  loop.setReceiver([&](platform::Message& m) {
+    if (m.msg == kHeadlessStart)
+      run.start();
+    else
+      form.Dispatch(m);
+  });
+  form.afterMessage = [&] { run.checkFinished(); };
+  loop.post(kHeadlessStart, 0, 0);
+
+  QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(&notifier, &QSocketNotifier::activated, [&] { run.interrupted(); });
+
+  app.exec();
+  return run.exitCode();
+}

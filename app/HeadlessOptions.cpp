@@ -1,0 +1,105 @@
+#include "app/HeadlessOptions.h"
+
+#include <charconv>
+#include <map>
+
+namespace {
+
+using Field = std::optional<std::string> HeadlessOptions::*;
+
+const std::map<std::string, Field>& TextOptions() {
+  static const std::map<std::string, Field> options = {
+      {"--manufacturer", &HeadlessOptions::manufacturer},
+      {"--device", &HeadlessOptions::device},
+      {"--format", &HeadlessOptions::format},
+      {"--video-codec", &HeadlessOptions::videoCodec},
+      {"--audio-codec", &HeadlessOptions::audioCodec},
+      {"--kbps", &HeadlessOptions::kbps},
+      {"--resolution", &HeadlessOptions::resolution},
+      {"--aspect", &HeadlessOptions::aspect},
+      {"--output", &HeadlessOptions::output},
+  };
+  return options;
+}
+
+}  // namespace
+
+std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::string>& args, std::string& error) {
+  HeadlessOptions o;
+  bool onlyFiles = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
+      o.files.push_back(a);
+      continue;
+    }
+    std::string name = a;
+    std::optional<std::string> value;
+    if (size_t eq = a.find('='); eq != std::string::npos && a.rfind("--", 0) == 0) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+    }
+    auto takeValue = [&]() -> std::optional<std::string> {
+      if (value) return value;
+      if (i + 1 < args.size()) return args[++i];
+      error = "option " + name + " needs a value";
+      return std::nullopt;
+    };
+    if (name == "--") {
+      onlyFiles = true;
+    } else if (name == "--headless") {
+    } else if (name == "--help" || name == "-h") {
+      o.help = true;
+    } else if (name == "--version") {
+      o.version = true;
+    } else if (name == "--list-devices") {
+      o.listDevices = true;
+    } else if (name == "--overwrite") {
+      o.overwrite = true;
+    } else if (name == "--no-overwrite") {
+      o.overwrite = false;
+    } else if (name == "--jobs") {
+      auto v = takeValue();
+      if (!v) return std::nullopt;
+      int n = 0;
+      auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+      if (ec != std::errc() || end != v->data() + v->size() || n < 1 || n > 10) {
+        error = "--jobs takes a number from 1 to 10, not '" + *v + "'";
+        return std::nullopt;
+      }
+      o.jobs = n;
+    } else if (auto it = TextOptions().find(name); it != TextOptions().end()) {
+      auto v = takeValue();
+      if (!v) return std::nullopt;
+      o.*(it->second) = *v;
+    } else {
+      error = "unknown option " + name;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+const char* HeadlessUsage() {
+  return "Usage: norvale --headless [OPTIONS] FILE...\n"
+         "Converts each FILE for the chosen device without opening a window.\n"
+         "Choices not given keep what was last chosen in the window.\n"
+         "\n"
+         "  --manufacturer TEXT   device maker, e.g. \"Apple\"\n"
+         "  --device TEXT         device model\n"
+         "  --format TEXT         file format (advanced options)\n"
+         "  --video-codec TEXT    video codec\n"
+         "  --audio-codec TEXT    audio codec\n"
+         "  --kbps TEXT           bit rate\n"
+         "  --resolution TEXT     resolution, e.g. 1280x720\n"
+         "  --aspect TEXT         aspect ratio, e.g. 16:9\n"
+         "  --output DIR          output folder for this run (default: the saved one)\n"
+         "  --jobs N              conversions at once for this run, 1 to 10\n"
+         "  --overwrite           replace existing output files\n"
+         "  --no-overwrite        keep them and write name_1, name_2 ... instead\n"
+         "  --list-devices        print one \"manufacturer|device\" line per device\n"
+         "  --help, --version\n"
+         "\n"
+         "Exit status: 0 when every file was converted, 1 when a file was refused or\n"
+         "failed, 2 for a usage error.\n";
+}

@@ -1,0 +1,41 @@
+#include "app/HeadlessView.h"
+
+#include <unistd.h>
+
+HeadlessView::HeadlessView(FILE* out) : out_(out), live_(isatty(fileno(out)) != 0) {
+  list_.onChange = [this](int row) { rowChanged(row); };
+}
+
+void HeadlessView::showAlert(const std::string& caption, const std::string& text, int) {
+  std::fprintf(out_, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+void HeadlessView::rowChanged(int row) {
+  if (live_) {
+    redraw();
+    return;
+  }
+  // Rows are never removed in a headless run, so indexes stay put.
+  if (row < 0) return;
+  if (lastStatus_.size() <= static_cast<size_t>(row)) lastStatus_.resize(static_cast<size_t>(row) + 1);
+  std::string status = list_.subText(row, 2);
+  if (status == lastStatus_[static_cast<size_t>(row)]) return;
+  lastStatus_[static_cast<size_t>(row)] = status;
+  std::fprintf(out_, "%s: %s\n", list_.caption(row).c_str(), status.c_str());
+  std::fflush(out_);
+}
+
+void HeadlessView::redraw() {
+  if (drawnLines_ > 0) std::fprintf(out_, "\x1b[%dA", drawnLines_);
+  for (int row = 0; row < list_.rowCount(); ++row) {
+    std::string progress = list_.subText(row, 1);
+    std::fprintf(out_, "\x1b[2K%-40.40s %10s %5s  %s\n", list_.caption(row).c_str(), list_.subText(row, 0).c_str(),
+                 progress.c_str(), list_.subText(row, 2).c_str());
+  }
+  drawnLines_ = list_.rowCount();
+  std::fflush(out_);
+}
+
+void HeadlessView::finish() {
+  if (live_) redraw();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/MainWindowView.h"
+#include "ui/QueueListView.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The window as the headless mode shows it: the queue list on a terminal.
+// On a terminal the rows are redrawn in place; otherwise every change of a
+// row's status is one line ("clip.avi: Converting").
+class HeadlessView : public MainWindowView {
+ public:
+  explicit HeadlessView(FILE* out);
+
+  QueueListView& queueList() override { return list_; }
+  bool placeholderVisible() const override { return false; }
+  void setPlaceholderVisible(bool) override {}
+  void setDeleteEnabled(bool) override {}
+  std::string saveToText() const override { return saveTo_; }
+  void setSaveToText(const std::string& text) override { saveTo_ = text; }
+  void focusSaveTo() override {}
+  int clientHeight() const override { return 432; }
+  void setClientHeight(int) override {}
+  bool advancedVisible() const override { return true; }
+  void setAdvancedVisible(bool) override {}
+  int advancedLabelBottom() const override { return 311; }
+  void setAdvancedLabelUnderlined(bool) override {}
+  std::optional<std::vector<std::string>> chooseFiles(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+  void showAlert(const std::string& caption, const std::string& text, int) override;
+  void setAlertCloseDelay(int) override {}
+  void activate() override {}
+  void closeWindow() override {}
+  void showSettingsDialog() override {}
+  void showAboutDialog() override {}
+
+  QueueListModel& model() { return list_; }
+  // Draws the final state (the live display leaves the rows in place).
+  void finish();
+
+ private:
+  void rowChanged(int row);
+  void redraw();
+
+  FILE* out_;
+  bool live_;
+  QueueListModel list_;
+  std::vector<std::string> lastStatus_;
+  int drawnLines_ = 0;
+  std::string saveTo_;
+};

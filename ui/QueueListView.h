@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct MyVideo;
+
+// What the main window's logic needs of its queue list: rows with a caption
+// (column 0), three sub-texts (Size, Progress, Status) and the job record the
+// row was made for. The Qt list, the terminal and tests implement it.
+class QueueListView {
+ public:
+  virtual ~QueueListView() = default;
+
+  virtual int rowCount() const = 0;
+  virtual MyVideo* rowData(int row) const = 0;
+  virtual std::string caption(int row) const = 0;
+  // Sub-text 0 (Size), 1 (Progress) or 2 (Status).
+  virtual std::string subText(int row, int index) const = 0;
+
+  // Returns the new row's index.
+  virtual int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) = 0;
+  virtual void deleteRow(int row) = 0;
+  // The selected row, -1 when none.
+  virtual int selectedRow() const = 0;
+  virtual void setCaption(int row, const std::string& text) = 0;
+  virtual void setSubText(int row, int index, const std::string& text) = 0;
+
+  // Repainting is suspended between these two (they nest).
+  virtual void beginUpdate() = 0;
+  virtual void endUpdate() = 0;
+};
+
+// Plain rows in memory: the headless mode's list and the tests' recorder.
+// onChange, when set, is told of every change (row index, or -1 for a removal).
+class QueueListModel : public QueueListView {
+ public:
+  struct Row {
+    std::string caption;
+    std::vector<std::string> subTexts;
+    MyVideo* data = nullptr;
+  };
+
+  int rowCount() const override { return static_cast<int>(rows.size()); }
+  MyVideo* rowData(int row) const override { return rows.at(static_cast<size_t>(row)).data; }
+  std::string caption(int row) const override { return rows.at(static_cast<size_t>(row)).caption; }
+  std::string subText(int row, int index) const override;
+  int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) override;
+  void deleteRow(int row) override;
+  int selectedRow() const override { return selected; }
+  void setCaption(int row, const std::string& text) override;
+  void setSubText(int row, int index, const std::string& text) override;
+  void beginUpdate() override { ++updateDepth; }
+  void endUpdate() override { --updateDepth; }
+
+  std::vector<Row> rows;
+  int selected = -1;
+  int updateDepth = 0;
+  std::function<void(int row)> onChange;
+};

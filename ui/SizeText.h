@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A file size in megabytes as the queue list shows it: at most two decimals,
+// no leading zero below 1, no trailing zeros, and always "." as the decimal
+// point whatever the locale ("1.5", ".25", "700"). A size that rounds to zero
+// reads "0"; an unknown size (negative) reads "?".
+std::string MegabytesText(int64_t bytes);

@@ -1,0 +1,229 @@
+// The main window's life: construction, the deferred initialisation, the
+// message dispatch, show and close.
+#include "ui/TFormMain.h"
+
+#include "core/Configuration.h"
+#include "core/DebugLog.h"
+#include "core/Messages.h"
+#include "core/SysUtils.h"
+#include "engine/DownloadQueue.h"
+#include "engine/MyVideo.h"
+
+#include <chrono>
+#include <new>
+#include <thread>
+
+TFormMain::TFormMain(platform::EventLoop& loop, MainWindowView& view, Options options)
+    : loop_(loop), view_(view), options_(std::move(options)) {
+  DebugLog(LOG_GENERAL, "TFormMain::TFormMain: BEGIN");
+  savedClientHeight = view_.clientHeight();
+  Config().LoadFromRegistry();
+  view_.setPlaceholderVisible(true);
+  DebugLog(LOG_GENERAL, "TFormMain::TFormMain: Post init message");
+  loop_.post(UM_INIT, 0, 0);
+  DebugLog(LOG_GENERAL, "TFormMain::TFormMain: END");
+}
+
+TFormMain::~TFormMain() {
+  // The workers may still point at job records: stop them before the
+  // records go.
+  queue_.reset();
+}
+
+void TFormMain::DefaultHandler(platform::Message&) {
+  // Nothing to do for Norvale's own messages; the hit test keeps the result
+  // its poster computed.
+}
+
+void TFormMain::Dispatch(platform::Message& m) {
+  switch (m.msg) {
+    case UM_INIT:
+      InitHandler(m);
+      break;
+    case UM_DOWNLOAD_COMPLETE:
+      DownloadCompleteHandler(m);
+      break;
+    case UM_UPDATE_ICON:
+      DownloadQueueUpdateIconHandler(m);
+      break;
+    case UM_UPDATE_STATUS:
+      DownloadQueueUpdateStatusHandler(m);
+      break;
+    case UM_QUEUE_DONE:
+      DownloadQueueDoneHandler(m);
+      break;
+    case UM_THREAD_POPUP:
+      DownloadThreadPopupHandler(m);
+      break;
+    case UM_STOP:
+      MessageHandler_Stop(m);
+      break;
+    case UM_SET_STOP_STATE:
+      MessageHandler_SetStopState(m);
+      break;
+    case UM_SHOW_ACTIVE_COUNT:
+      MessageHandler_ShowActiveDownloadCount(m);
+      break;
+    case UM_SET_PAUSE_STATE:
+      MessageHandler_SetPauseState(m);
+      break;
+    case UM_UPDATE_PROGRESS:
+      MessageHandler_UpdateProgress(m);
+      break;
+    case UM_NEW_INSTANCE_STARTED:
+      NewInstanceStartedHandler(m);
+      break;
+    case UM_UPDATE_SIZE:
+      MessageHandler_UpdateSize(m);
+      break;
+    case UM_CHECK_SUGGEST_PLAYER:
+      MessageHandler_CheckSuggestPlayer(m);
+      break;
+    case UM_NEW_VERSION_AVAILABLE:
+      MessageHandler_NewVersionAvailable(m);
+      break;
+    case WM_NCHITTEST:
+      MessageHandler_WMNCHitTest(m);
+      break;
+    default:
+      DefaultHandler(m);
+      break;
+  }
+  if (afterMessage) afterMessage();
+}
+
+void TFormMain::InitHandler(platform::Message& m) {
+  DefaultHandler(m);
+  DebugLog(LOG_GENERAL, "TFormMain::InitHandler: BEGIN");
+  view_.focusSaveTo();
+  choices.LoadProfiles();
+
+  // Standard locks cannot fail to be created; only memory can run out.
+  try {
+    DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Create suggestMutex");
+    suggestMutex_ = std::make_unique<platform::RecursiveLock>();
+    DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Create gridViewLock");
+    gridViewLock_ = std::make_unique<platform::RecursiveLock>();
+    DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Locks OK");
+  } catch (...) {
+    DebugLog(LOG_GENERAL, "TFormMain::InitHandler: EXCEPTION creating mutex");
+  }
+  if (!suggestMutex_ || !gridViewLock_) {
+    ShowWarning(
+        "Could not initialize TCriticalSection object - OUT OF MEMORY. Please free some resources by stopping other "
+        "applications and then try again");
+    shutDown();
+    return;
+  }
+
+  DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Allocate download queue");
+  try {
+    DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Create download queue");
+    queue_ = std::make_unique<DownloadQueue>(loop_);
+    downloadQueue = queue_.get();
+    DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Download queue created OK");
+  } catch (...) {
+    ShowWarning(
+        "Could not initialize DownloadQueue object - OUT OF MEMORY. Please free some resources by stopping other "
+        "applications and then try again");
+    shutDown();
+    return;
+  }
+
+  DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Check parameters");
+  for (const std::string& arg : options_.args) {
+    DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Adding [%s]", arg.c_str());
+    AddFileToQueue(arg);
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::InitHandler END");
+}
+
+void TFormMain::FormShow() {
+  DebugLog(LOG_GENERAL, "TFormMain::FormShow: BEGIN");
+  Preferences& p = Config().prefs;
+  view_.setSaveToText(p.SaveTo);
+  int convertTo = p.ConvertTo == -1 ? 0 : p.ConvertTo;
+  if (convertTo >= 0 && convertTo < choices.ComboManufacturer.count()) {
+    choices.ComboManufacturer.select(convertTo);
+    p.ConvertTo = choices.ComboManufacturer.itemIndex();
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::FormShow: END");
+}
+
+void TFormMain::FormClose() {
+  Preferences& p = Config().prefs;
+  p.OutputManufacturer = choices.ComboManufacturer.currentText();
+  p.OutputDevice = choices.ComboDevices.currentText();
+  p.OutputFormat = choices.ComboFormat.currentText();
+  p.OutputAudioCodec = choices.ComboAudioCodec.currentText();
+  p.OutputKbps = choices.ComboKbps.currentText();
+  p.OutputVideoCodec = choices.ComboVideoCodec.currentText();
+  p.OutputResolution = choices.ComboResolution.currentText();
+  p.OutputAspectRatio = choices.ComboAspectRatio.currentText();
+  if (options_.savePreferences) Config().SaveToRegistry();
+  // Only the converters this window started, never other programs' ones;
+  // each stopped job removes its partial output.
+  if (queue_) queue_->endConversions(2000);
+}
+
+void TFormMain::shutDown() {
+  DebugLog(LOG_GENERAL, "TFormMain::shutDown: Shutting down");
+  if (queue_) {
+    DebugLog(LOG_GENERAL, "TFormMain::shutDown: Signalling stop to download queue");
+    try {
+      queue_->stopDownloads(true);
+    } catch (...) {
+    }
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::shutDown: Wait for queue threads to shut down");
+  for (int check = 0; check < 15 && queue_; ++check) {
+    bool idle = true;
+    for (auto* thread : queue_->threads)
+      if (thread && !thread->isSuspended()) idle = false;
+    if (idle) break;
+    DebugLog(LOG_GENERAL, "TFormMain::shutDown: Still running threads ...");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::shutDown: ===== TERMINATE APPLICATION =====");
+  try {
+    loop_.quit();
+  } catch (...) {
+  }
+}
+
+void TFormMain::MessageHandler_WMNCHitTest(platform::Message& m) {
+  DefaultHandler(m);
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_WMNCHitTest: BEGIN");
+  if (m.msg == WM_NCHITTEST && m.result == HTCLIENT) m.result = HTCAPTION;
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_WMNCHitTest: END");
+}
+
+void TFormMain::MessageHandler_CheckSuggestPlayer(platform::Message& m) {
+  DefaultHandler(m);
+  if (checkSuggestPlayer) checkSuggestPlayer(m.wParam);
+}
+
+void TFormMain::OneInstance1InstanceStarted(const std::vector<std::string>& params) {
+  DebugLog(LOG_GENERAL, "TFormMain::OneInstance1InstanceStarted BEGIN");
+  DebugLog(LOG_GENERAL, "TFormMain::OneInstance1InstanceStarted: params->Count=%d", static_cast<int>(params.size()));
+  for (size_t i = 0; i < params.size(); ++i)
+    DebugLog(LOG_GENERAL, "TFormMain::OneInstance1InstanceStarted: params[%d]=[%s]", static_cast<int>(i),
+             params[i].c_str());
+  if (!params.empty()) {
+    pendingParams = params;
+    loop_.post(UM_NEW_INSTANCE_STARTED, 0, 0);
+    DebugLog(LOG_GENERAL,
+             "TFormMain::OneInstance1InstanceStarted: Handle shell extension use of already running instance");
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::OneInstance1InstanceStarted END");
+}
+
+void TFormMain::NewInstanceStartedHandler(platform::Message& m) {
+  DefaultHandler(m);
+  DebugLog(LOG_GENERAL, "TFormMain::NewInstanceStartedHandler: BEGIN");
+  // A snapshot: a warning box opened while queueing runs a nested loop, and a
+  // hand-off handled there would replace pendingParams under this loop.
+  const std::vector<std::string> params = pendingParams;
+  for (const std::string& path : params) AddFileToQueue(path);
+  DebugLog(LOG_GENERAL, "TFormMain::NewInstanceStartedHandler: END");
+}

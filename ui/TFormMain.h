@@ -1,0 +1,140 @@
+#pragma once
+
+#include "platform/EventLoop.h"
+#include "platform/RecursiveLock.h"
+#include "profiles/ProfileChoices.h"
+#include "ui/MainWindowView.h"
+#include "ui/QueueListView.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DownloadQueue;
+struct MyVideo;
+
+// The main window's logic: start-up, the dispatch of the private messages,
+// the queue list and its handlers, the user's commands and the close. It owns
+// the job queue, the device choice and every job record for the whole run.
+// Everything here runs on the user-interface thread; workers only post.
+class TFormMain {
+ public:
+  struct Options {
+    // The file arguments (without the program's own path).
+    std::vector<std::string> args;
+    // The headless mode runs the same logic but never writes the preferences.
+    bool savePreferences = true;
+  };
+
+  // The construction of the window: loads the preferences and posts UM_INIT,
+  // so the window is shown before InitHandler runs.
+  TFormMain(platform::EventLoop& loop, MainWindowView& view, Options options);
+  ~TFormMain();
+  TFormMain(const TFormMain&) = delete;
+  TFormMain& operator=(const TFormMain&) = delete;
+
+  // Every message for the window comes through here: the private messages
+  // and the hit test go to their handlers, anything else to DefaultHandler.
+  void Dispatch(platform::Message& message);
+  void DefaultHandler(platform::Message& message);
+
+  // Message handlers.
+  void InitHandler(platform::Message& message);
+  void DownloadCompleteHandler(platform::Message& message);
+  void DownloadQueueUpdateIconHandler(platform::Message& message);
+  void DownloadQueueUpdateStatusHandler(platform::Message& message);
+  void DownloadQueueDoneHandler(platform::Message& message);
+  void DownloadThreadPopupHandler(platform::Message& message);
+  void MessageHandler_Stop(platform::Message& message);
+  void MessageHandler_SetStopState(platform::Message& message);
+  void MessageHandler_ShowActiveDownloadCount(platform::Message& message);
+  void MessageHandler_SetPauseState(platform::Message& message);
+  void MessageHandler_UpdateProgress(platform::Message& message);
+  void NewInstanceStartedHandler(platform::Message& message);
+  void MessageHandler_UpdateSize(platform::Message& message);
+  void MessageHandler_CheckSuggestPlayer(platform::Message& message);
+  void MessageHandler_NewVersionAvailable(platform::Message& message);
+  void MessageHandler_WMNCHitTest(platform::Message& message);
+
+  // Form events.
+  void FormShow();
+  void FormClose();
+  // The emergency end after a failed initialisation.
+  void shutDown();
+
+  // Turns one file into a job and a row.
+  void AddFileToQueue(const std::string& path);
+
+  // Queue commands.
+  bool AddFilesFromDialog();
+  void ButtonAddFileClick();
+  void ImageListviewMouseMove(int x, int y);
+  void ImageListviewClick();
+  void ListviewQueueSelectItem();
+  void ButtonDeleteURLClick();
+  void Clearfinished1Click();
+  void Clearqueued1Click();
+  void ButtonOpenSaveToClick();
+  void EditSaveToChange();
+  void LabelAdvancedClick();
+  void LabelAdvancedMouseEnter();
+  void LabelAdvancedMouseLeave();
+  void sBitBtn1Click();
+  void ButtonHelpClick();
+  void Image1Click();
+  void ButtonSettingsClick();
+  void ButtonAboutClick();
+  void AlertWindowLinkClick(const std::string& target);
+
+  // The handed-over arguments of a second start, on the UI thread.
+  void OneInstance1InstanceStarted(const std::vector<std::string>& params);
+
+  bool LockGrid(const char* file, int line);
+  bool UnlockGrid(const char* file, int line);
+  bool LockSuggest(const char* file, int line);
+  bool UnlockSuggest(const char* file, int line);
+
+  // Whether the placeholder picture's cursor is the hand (over its button).
+  bool placeholderHandCursor() const { return placeholderHand_; }
+  // The placeholder picture's clickable area, in picture coordinates.
+  static bool InPlaceholderButton(int x, int y);
+
+  // Runs the player suggestion for an extension id (set by whoever provides
+  // the suggestion dialog; unset, the message is only logged).
+  std::function<void(int extensionId)> checkSuggestPlayer;
+  // Told after every handled message, so an observer (the headless mode)
+  // can see the rows settle.
+  std::function<void()> afterMessage;
+
+  ProfileChoices choices;
+  DownloadQueue* downloadQueue = nullptr;
+  int32_t lastVideoId = 0;
+  int savedClientHeight = 0;
+  std::vector<std::string> pendingParams;
+  std::string gridLockOwner = "No-one";
+  std::string suggestLockOwner = "No-one";
+
+ private:
+  // Finds the row whose job id a worker reports; -1 when the row is gone.
+  int findRow(int32_t siteId) const;
+  // The common start of the four row handlers: the id of the reporting
+  // worker's job, or 0 when the report is to be ignored.
+  int32_t reportedSiteId(platform::Message& message, const char* handler);
+
+  platform::EventLoop& loop_;
+  MainWindowView& view_;
+  Options options_;
+  std::unique_ptr<platform::RecursiveLock> suggestMutex_;
+  std::unique_ptr<platform::RecursiveLock> gridViewLock_;
+  std::unique_ptr<DownloadQueue> queue_;
+  // Every job record that got a row: a worker may point at one after its row
+  // is gone, so records live as long as the window.
+  std::vector<std::unique_ptr<MyVideo>> records_;
+  bool placeholderHand_ = false;
+};
+
+#define LOCK_GRID() LockGrid(__FILE_NAME__, __LINE__)
+#define UNLOCK_GRID() UnlockGrid(__FILE_NAME__, __LINE__)
+#define LOCK_SUGGEST() LockSuggest(__FILE_NAME__, __LINE__)
+#define UNLOCK_SUGGEST() UnlockSuggest(__FILE_NAME__, __LINE__)

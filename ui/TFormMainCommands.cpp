@@ -1,0 +1,215 @@
+// What the user does to the main window besides choosing the device: adding,
+// deleting and clearing rows, the output folder, the advanced panel, help.
+#include "BuildInfo.h"
+#include "core/Configuration.h"
+#include "core/DebugLog.h"
+#include "core/SysUtils.h"
+#include "engine/DownloadQueue.h"
+#include "engine/MyVideo.h"
+#include "platform/Shell.h"
+#include "platform/SpecialFolders.h"
+#include "ui/dialogs/Links.h"
+#include "ui/TFormMain.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+// Looked for beside the program, in the installed data folder and in the
+// source tree's docs/.
+constexpr const char* kHelpPageName = "help.html";
+
+const char* YesNo(bool value) { return value ? "yes" : "no"; }
+
+// The help page shipped with Norvale: beside the program (as built), in the
+// installed data folder, or in the source tree's docs/ (a build not yet
+// installed).
+std::string FindHelpPage() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> candidates;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) candidates.push_back(exe.parent_path() / kHelpPageName);
+  candidates.push_back(fs::path(NORVALE_DATA_DIR) / kHelpPageName);
+  candidates.push_back(fs::path(NORVALE_SOURCE_DIR) / "docs" / kHelpPageName);
+  for (const auto& c : candidates)
+    if (fs::is_regular_file(c, ec)) return c.string();
+  return {};
+}
+
+}  // namespace
+
+bool TFormMain::AddFilesFromDialog() {
+  const std::string filter = std::string("Video Files|") +
+                             "*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.MKV;*.MOV;*.3GP;*.MP4;*.MPG;*.MPEG;*.MTS;*.OGM;*."
+                             "VOB;*.RM;*.RMVB;*.TS;*.TP;*."
+                             "NSV;" +
+                             "|All Files|*.*";
+  auto files = view_.chooseFiles("Select files to convert", filter);
+  if (!files) return false;
+  for (const std::string& file : *files) AddFileToQueue(file);
+  if (view_.placeholderVisible()) view_.setPlaceholderVisible(false);
+  return true;
+}
+
+void TFormMain::ButtonAddFileClick() { AddFilesFromDialog(); }
+
+bool TFormMain::InPlaceholderButton(int x, int y) { return x >= 294 && x <= 445 && y >= 100 && y <= 139; }
+
+void TFormMain::ImageListviewMouseMove(int x, int y) { placeholderHand_ = InPlaceholderButton(x, y); }
+
+void TFormMain::ImageListviewClick() {
+  if (placeholderHand_) AddFilesFromDialog();
+}
+
+void TFormMain::ListviewQueueSelectItem() { view_.setDeleteEnabled(view_.queueList().selectedRow() >= 0); }
+
+void TFormMain::ButtonDeleteURLClick() {
+  QueueListView& list = view_.queueList();
+  LOCK_GRID();
+  DebugLog(LOG_GENERAL, "TFormMain::ButtonDeleteURLClick: Clear site from list");
+  if (list.rowCount() == 0 || list.selectedRow() < 0) {
+    DebugLog(LOG_GENERAL, "TFormMain::ButtonDeleteURLClick: END, no items. Unlock grid");
+    UNLOCK_GRID();
+    return;
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::ButtonDeleteURLClick: Lock download queue");
+  if (queue_) queue_->LockQueue(__FILE_NAME__, __LINE__);
+  bool removed = false;
+  try {
+    int row = list.selectedRow();
+    MyVideo* job = list.rowData(row);
+    if (job) {
+      DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Select video id %d. done? %s queued? %s, url: %s", job->id,
+               YesNo(job->done), YesNo(job->queued), job->url.c_str());
+      if (job->done || job->queued) {
+        if (queue_) queue_->removeSite(job);
+        list.deleteRow(row);
+        removed = true;
+      }
+    }
+  } catch (...) {
+    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: EXCEPTION clearing list");
+    removed = false;
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock download queue");
+  if (queue_) queue_->UnlockQueue(__FILE_NAME__, __LINE__);
+  DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
+  UNLOCK_GRID();
+  ListviewQueueSelectItem();
+  if (!removed) ShowWarning("You can only removed queued or finished downloads");
+}
+
+void TFormMain::Clearfinished1Click() {
+  QueueListView& list = view_.queueList();
+  LOCK_GRID();
+  try {
+    for (int row = 0; row < list.rowCount();) {
+      MyVideo* job = list.rowData(row);
+      if (job && job->done)
+        list.deleteRow(row);
+      else
+        ++row;
+    }
+  } catch (...) {
+    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: EXCEPTION clearing list");
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
+  UNLOCK_GRID();
+  ListviewQueueSelectItem();
+}
+
+void TFormMain::Clearqueued1Click() {
+  QueueListView& list = view_.queueList();
+  LOCK_GRID();
+  DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Clear finished sites from list");
+  if (list.rowCount() == 0) {
+    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: END, no items. Unlock grid");
+    UNLOCK_GRID();
+    return;
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Lock download queue");
+  if (queue_) queue_->LockQueue(__FILE_NAME__, __LINE__);
+  try {
+    for (int row = 0; row < list.rowCount();) {
+      MyVideo* job = list.rowData(row);
+      if (job && (job->done || job->queued) && queue_ && queue_->removeSite(job))
+        list.deleteRow(row);
+      else
+        ++row;
+    }
+  } catch (...) {
+    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: EXCEPTION clearing list");
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock download queue");
+  if (queue_) queue_->UnlockQueue(__FILE_NAME__, __LINE__);
+  DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
+  UNLOCK_GRID();
+  ListviewQueueSelectItem();
+}
+
+void TFormMain::ButtonOpenSaveToClick() {
+  std::string folder = view_.saveToText();
+  AddTrailingBackslash(folder);
+  platform::MakeFolders(folder);
+  platform::GetShell().open(folder);
+}
+
+void TFormMain::EditSaveToChange() {
+  PREFS_LOCK();
+  std::string text = view_.saveToText();
+  Preferences& p = Config().prefs;
+  if (!text.empty() && text != p.SaveTo) {
+    p.SaveTo = text;
+    if (options_.savePreferences && !Config().SaveToRegistry())
+      DebugLog(LOG_GENERAL, "TFormMain::EditSaveToChange: could not save the preferences");
+  }
+  PREFS_UNLOCK();
+}
+
+void TFormMain::LabelAdvancedClick() {
+  bool show = !view_.advancedVisible();
+  view_.setAdvancedVisible(show);
+  view_.setClientHeight(show ? savedClientHeight : view_.advancedLabelBottom() + 10);
+}
+
+void TFormMain::LabelAdvancedMouseEnter() { view_.setAdvancedLabelUnderlined(true); }
+
+void TFormMain::LabelAdvancedMouseLeave() { view_.setAdvancedLabelUnderlined(false); }
+
+void TFormMain::sBitBtn1Click() { view_.closeWindow(); }
+
+void TFormMain::ButtonHelpClick() {
+  std::string page = FindHelpPage();
+  if (!page.empty()) platform::GetShell().open(page);
+}
+
+void TFormMain::Image1Click() { platform::GetShell().open(links::kSocialPage); }
+
+void TFormMain::ButtonSettingsClick() {
+  view_.showSettingsDialog();
+  view_.setSaveToText(Config().prefs.SaveTo);
+  EditSaveToChange();
+}
+
+void TFormMain::ButtonAboutClick() { view_.showAboutDialog(); }
+
+void TFormMain::MessageHandler_NewVersionAvailable(platform::Message& m) {
+  DefaultHandler(m);
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_NewVersionAvailable: BEGIN");
+  try {
+    view_.showAlert(Config().newVersionCaption, Config().newVersionText, 0);
+  } catch (...) {
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_NewVersionAvailable: END");
+}
+
+void TFormMain::AlertWindowLinkClick(const std::string& target) {
+  try {
+    view_.setAlertCloseDelay(2000);
+    platform::GetShell().open(target);
+  } catch (...) {
+  }
+}

@@ -1,0 +1,254 @@
+// The queue list: turning files into jobs and rows, the two window locks, and
+// the handlers that change rows when workers report.
+#include "core/DebugLog.h"
+#include "core/SysUtils.h"
+#include "engine/DownloadQueue.h"
+#include "engine/MyVideo.h"
+#include "platform/Clock.h"
+#include "ui/SizeText.h"
+#include "ui/TFormMain.h"
+
+namespace {
+
+// The file-name part of a path.
+std::string FileNamePart(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string OwnerText(const char* file, int line) {
+  return std::string(file) + ":" + std::to_string(line) + ", thread: " + std::to_string(platform::CurrentThreadId());
+}
+
+}  // namespace
+
+bool TFormMain::LockGrid(const char* file, int line) {
+  DebugLog(LOG_GRID_LOCK, "TFormMain::LockGrid: BEGIN (%s:%d)", file, line);
+  if (!gridViewLock_) {
+    DebugLog(LOG_GRID_LOCK, "TFormMain::LockGrid: FAILED, could not get gridViewLock mutex (%s:%d)", file, line);
+    return false;
+  }
+  gridViewLock_->lock();
+  gridLockOwner = OwnerText(file, line);
+  DebugLog(LOG_GRID_LOCK, "TFormMain::LockGrid: END (%s:%d)", file, line);
+  return true;
+}
+
+bool TFormMain::UnlockGrid(const char* file, int line) {
+  DebugLog(LOG_GRID_LOCK, "TFormMain::UnlockGrid: BEGIN (%s:%d)", file, line);
+  if (gridViewLock_) gridViewLock_->unlock();
+  gridLockOwner = "No-one";
+  DebugLog(LOG_GRID_LOCK, "TFormMain::UnlockGrid: END (%s:%d)", file, line);
+  return true;
+}
+
+bool TFormMain::LockSuggest(const char* file, int line) {
+  DebugLog(LOG_SUGGEST_LOCK, "TFormMain::LockSuggest: BEGIN (%s:%d)", file, line);
+  if (!suggestMutex_) {
+    DebugLog(LOG_SUGGEST_LOCK, "TFormMain::LockSuggest: FAILED, could not get suggestLock mutex (%s:%d)", file, line);
+    return false;
+  }
+  suggestMutex_->lock();
+  suggestLockOwner = OwnerText(file, line);
+  DebugLog(LOG_SUGGEST_LOCK, "TFormMain::LockSuggest: END (%s:%d)", file, line);
+  return true;
+}
+
+bool TFormMain::UnlockSuggest(const char* file, int line) {
+  DebugLog(LOG_SUGGEST_LOCK, "TFormMain::UnlockSuggest: BEGIN (%s:%d)", file, line);
+  if (suggestMutex_) suggestMutex_->unlock();
+  suggestLockOwner = "No-one";
+  DebugLog(LOG_SUGGEST_LOCK, "TFormMain::UnlockSuggest: END (%s:%d)", file, line);
+  return true;
+}
+
+void TFormMain::AddFileToQueue(const std::string& path) {
+  LOCK_SUGGEST();
+  int32_t id = ++lastVideoId;
+  UNLOCK_SUGGEST();
+
+  LOCK_GRID();
+  try {
+    auto job = std::make_unique<MyVideo>();
+    job->id = id;
+    job->url = path;
+    job->done = false;
+    job->queued = true;
+    job->isLocalFile = true;
+    if (choices.FindConvertCommand(job->exe, job->cmd, job->ext)) {
+      MyVideo* record = job.get();
+      records_.push_back(std::move(job));
+      QueueListView& list = view_.queueList();
+      list.appendRow(FileNamePart(path), {MegabytesText(FileSizeOf(path)) + " MB", "", "Queued"}, record);
+      if (queue_) queue_->addSite(record);
+    }
+  } catch (...) {
+    // A failure here must not take the window down; the row may stay
+    // without its job reaching the queue.
+  }
+  UNLOCK_GRID();
+}
+
+int TFormMain::findRow(int32_t siteId) const {
+  QueueListView& list = view_.queueList();
+  for (int row = 0; row < list.rowCount(); ++row) {
+    MyVideo* job = list.rowData(row);
+    if (job && job->id == siteId) return row;
+  }
+  return -1;
+}
+
+int32_t TFormMain::reportedSiteId(platform::Message& m, const char* handler) {
+  DefaultHandler(m);
+  DebugLog(LOG_GENERAL, "TFormMain::%s: BEGIN", handler);
+  if (!queue_ || m.wParam < 0 || m.wParam > 9) {
+    DebugLog(LOG_GENERAL, "TFormMain::%s: No download queue object or invalid thread number (%d), ignoring message",
+             handler, m.wParam);
+    return 0;
+  }
+  DownloadQueueThreadInfo* info = queue_->threadInfo[m.wParam];
+  DebugLog(LOG_GENERAL, "TFormMain::%s: Message is from download thread %d", handler, m.wParam);
+  if (!info) {
+    DebugLog(LOG_GENERAL, "TFormMain::%s: END - no thread info", handler);
+    return 0;
+  }
+  int32_t id = info->locked_getSiteID();
+  if (id == 0) DebugLog(LOG_GENERAL, "TFormMain::%s: END - no site", handler);
+  return id;
+}
+
+void TFormMain::DownloadQueueUpdateStatusHandler(platform::Message& m) {
+  int32_t id = reportedSiteId(m, "DownloadQueueUpdateStatusHandler");
+  if (id == 0) return;
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueUpdateStatusHandler: Site id [%d]. Locking grid", id);
+  DownloadQueueThreadInfo* info = queue_->threadInfo[m.wParam];
+  std::string status = info->locked_getStatusMsg();
+  std::string title = info->locked_getTitle();
+  LOCK_GRID();
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueUpdateStatusHandler: Locking sites");
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueUpdateStatusHandler: update site in list");
+  try {
+    int row = findRow(id);
+    if (row >= 0) {
+      QueueListView& list = view_.queueList();
+      if (!title.empty()) list.setCaption(row, title);
+      list.setSubText(row, 2, status);
+    }
+  } catch (...) {
+    DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueUpdateStatusHandler: EXCEPTION updating site in list");
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueUpdateStatusHandler: Unlock grid");
+  UNLOCK_GRID();
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueUpdateStatusHandler: END");
+}
+
+void TFormMain::DownloadQueueDoneHandler(platform::Message& m) {
+  int32_t id = reportedSiteId(m, "DownloadQueueDoneHandler");
+  if (id == 0) return;
+  LOCK_GRID();
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: Locking sites");
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: update site in list");
+  try {
+    int row = findRow(id);
+    if (row >= 0) {
+      DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: Found, setting done");
+      QueueListView& list = view_.queueList();
+      list.rowData(row)->done = true;
+      list.setSubText(row, 1, "100%");
+    }
+  } catch (...) {
+    DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: EXCEPTION updating site in list");
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: Unlock grid");
+  UNLOCK_GRID();
+  queue_->threadInfo[m.wParam]->locked_cleanupAllocatedData();
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: END");
+}
+
+void TFormMain::MessageHandler_UpdateProgress(platform::Message& m) {
+  int32_t id = reportedSiteId(m, "MessageHandler_UpdateProgress");
+  if (id == 0) return;
+  LOCK_GRID();
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: update site in list");
+  try {
+    int row = findRow(id);
+    if (row >= 0) {
+      QueueListView& list = view_.queueList();
+      list.beginUpdate();
+      std::string percent = std::to_string(m.lParam);
+      list.setSubText(row, 1, percent + "%");
+      DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: SETTING PCT=%s (%d)", percent.c_str(), m.lParam);
+      list.endUpdate();
+    }
+  } catch (...) {
+    DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: EXCEPTION updating site in list");
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: Unlock grid");
+  UNLOCK_GRID();
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: END");
+}
+
+void TFormMain::MessageHandler_UpdateSize(platform::Message& m) {
+  int32_t id = reportedSiteId(m, "MessageHandler_UpdateSize");
+  if (id == 0) return;
+  int64_t current = 0;
+  int64_t total = 0;
+  queue_->threadInfo[m.wParam]->locked_getBytesProgress(current, total);
+  LOCK_GRID();
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateSize: update site in list");
+  try {
+    int row = findRow(id);
+    if (row >= 0) {
+      QueueListView& list = view_.queueList();
+      list.beginUpdate();
+      if (total > 2) list.setSubText(row, 0, std::to_string(total));
+      list.endUpdate();
+    }
+  } catch (...) {
+    DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateSize: EXCEPTION updating site in list");
+  }
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateSize: Unlock grid");
+  UNLOCK_GRID();
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateSize: END");
+}
+
+void TFormMain::MessageHandler_Stop(platform::Message& m) {
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_Stop: BEGIN");
+  DefaultHandler(m);
+  if (queue_) {
+    DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_Stop: Stopping downloads");
+    queue_->stopDownloads(false);
+  }
+}
+
+void TFormMain::DownloadCompleteHandler(platform::Message& m) {
+  DefaultHandler(m);
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadCompleteHandler[%d]: BEGIN", 1);
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadCompleteHandler[%d]: END", 2);
+}
+
+void TFormMain::DownloadQueueUpdateIconHandler(platform::Message& m) {
+  DefaultHandler(m);
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueUpdateIconHandler: Not used");
+}
+
+void TFormMain::DownloadThreadPopupHandler(platform::Message& m) {
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadThreadPopupHandler: BEGIN");
+  DefaultHandler(m);
+  DebugLog(LOG_GENERAL, "TFormMain::DownloadThreadPopupHandler: END - Not used");
+}
+
+void TFormMain::MessageHandler_SetStopState(platform::Message& m) {
+  DefaultHandler(m);
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_SetStopState: - NOT USED");
+}
+
+void TFormMain::MessageHandler_ShowActiveDownloadCount(platform::Message& m) {
+  DefaultHandler(m);
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_ShowActiveDownloadCount: Not used");
+}
+
+void TFormMain::MessageHandler_SetPauseState(platform::Message& m) {
+  DefaultHandler(m);
+  DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_SetPauseState: Not used");
+}

@@ -1,0 +1,9 @@
+# The main window's logic, toolkit-free.
+add_library(norvale_ui STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/QueueListModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SizeText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TFormMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TFormMainCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TFormMainQueue.cpp
+)
+target_link_libraries(norvale_ui PUBLIC norvale_engine norvale_profiles norvale_core)

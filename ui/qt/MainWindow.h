@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ui/MainWindowView.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+
+class ChoiceCombo;
+class NoticeWindow;
+class PlaceholderPicture;
+class QueueListWidget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TFormMain;
+
+// Norvale's borderless main window. It only shows: every click, pick and
+// close goes to TFormMain, which decides.
+class MainWindow : public QWidget, public MainWindowView {
+ public:
+  MainWindow();
+  ~MainWindow() override;
+
+  // Connects the controls to the window's logic; call once, before show().
+  void attach(TFormMain& form);
+
+  // MainWindowView
+  QueueListView& queueList() override;
+  bool placeholderVisible() const override;
+  void setPlaceholderVisible(bool visible) override;
+  void setDeleteEnabled(bool enabled) override;
+  std::string saveToText() const override;
+  void setSaveToText(const std::string& text) override;
+  void focusSaveTo() override;
+  int clientHeight() const override;
+  void setClientHeight(int height) override;
+  bool advancedVisible() const override;
+  void setAdvancedVisible(bool visible) override;
+  int advancedLabelBottom() const override;
+  void setAdvancedLabelUnderlined(bool underlined) override;
+  std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const std::string& filter) override;
+  void showAlert(const std::string& caption, const std::string& text, int closeDelayMs) override;
+  void setAlertCloseDelay(int closeDelayMs) override;
+  void activate() override;
+  void closeWindow() override;
+  void showSettingsDialog() override;
+  void showAboutDialog() override;
+
+  // The dialogs, provided by whoever built them.
+  std::function<void()> onShowSettings;
+  std::function<void()> onShowAbout;
+  // Answers chooseFiles without a dialog (for scripted runs and tests).
+  std::function<std::optional<std::vector<std::string>>()> fileChooser;
+
+  // Controls, for tests and screenshots.
+  QueueListWidget* listviewQueue() const { return list_; }
+  PlaceholderPicture* imageListview() const { return placeholder_; }
+  QWidget* panelAdvanced() const { return panelAdvanced_; }
+  QLabel* labelAdvanced() const { return labelAdvanced_; }
+  QPushButton* button(const QString& caption) const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void build();
+  void buildChoices(TFormMain& form);
+  QPushButton* addButton(const QString& caption, int y);
+
+  TFormMain* form_ = nullptr;
+  QueueListWidget* list_ = nullptr;
+  PlaceholderPicture* placeholder_ = nullptr;
+  QLineEdit* editSaveTo_ = nullptr;
+  QToolButton* browseSaveTo_ = nullptr;
+  QLabel* labelAdvanced_ = nullptr;
+  QWidget* panelAdvanced_ = nullptr;
+  QPushButton* buttonDelete_ = nullptr;
+  QToolButton* exitButton_ = nullptr;
+  QLabel* socialBadge_ = nullptr;
+  NoticeWindow* notice_ = nullptr;
+  std::vector<QPushButton*> buttons_;
+  bool dragging_ = false;
+  QPoint dragOffset_;
+  bool shownOnce_ = false;
+};

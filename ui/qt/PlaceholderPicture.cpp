@@ -1,0 +1,83 @@
+#include "ui/qt/PlaceholderPicture.h"
+
+#include "ui/qt/Style.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// The drawn button covers the clickable area of the picture exactly.
+const QRect kButton(294, 100, 152, 40);
+
+}  // namespace
+
+PlaceholderPicture::PlaceholderPicture(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+
+void PlaceholderPicture::paintEvent(QPaintEvent*) {
+  using namespace norvale_style;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(QPen(QColor(kBorder), 1));
+  p.setBrush(QColor(kListBackground));
+  p.drawRoundedRect(frame, 4, 4);
+
+  // A film strip, drawn: Norvale's picture for "your videos".
+  QRectF film(28, 30, 86, 64);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(kAccent));
+  p.drawRoundedRect(film, 6, 6);
+  p.setBrush(QColor(kListBackground));
+  for (int i = 0; i < 5; ++i) {
+    p.drawRect(QRectF(film.left() + 6 + i * 16, film.top() + 5, 8, 6));
+    p.drawRect(QRectF(film.left() + 6 + i * 16, film.bottom() - 11, 8, 6));
+  }
+  QPainterPath play;
+  play.moveTo(film.center() + QPointF(-9, -12));
+  play.lineTo(film.center() + QPointF(13, 0));
+  play.lineTo(film.center() + QPointF(-9, 12));
+  play.closeSubpath();
+  p.setBrush(Qt::white);
+  p.drawPath(play);
+
+  p.setPen(QColor(kText));
+  p.setFont(HeadingFont(17, true));
+  p.drawText(QRect(134, 30, 330, 26), Qt::AlignLeft | Qt::AlignVCenter, "Convert videos for your device");
+  p.setPen(QColor(kMutedText));
+  p.setFont(font());
+  p.drawText(QRect(134, 58, 330, 36), Qt::AlignLeft | Qt::TextWordWrap,
+             "Choose the manufacturer and the device below, then add your video files.");
+
+  p.setPen(Qt::NoPen);
+  p.setBrush(hover_ ? QColor(kAccent).darker(115) : QColor(kAccent));
+  p.drawRoundedRect(QRectF(kButton), 6, 6);
+  p.setPen(Qt::white);
+  QFont bold = font();
+  bold.setBold(true);
+  p.setFont(bold);
+  p.drawText(kButton, Qt::AlignCenter, "+  Add your videos");
+}
+
+void PlaceholderPicture::mouseMoveEvent(QMouseEvent* event) {
+  QPoint pos = event->position().toPoint();
+  if (onMouseMove) onMouseMove(pos.x(), pos.y());
+  bool hand = handCursor && handCursor();
+  setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (hand != hover_) {
+    hover_ = hand;
+    update();
+  }
+}
+
+void PlaceholderPicture::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && onClick) onClick();
+}
+
+void PlaceholderPicture::leaveEvent(QEvent*) {
+  if (onMouseMove) onMouseMove(-1, -1);
+  hover_ = false;
+  setCursor(Qt::ArrowCursor);
+  update();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+// The picture that stands where the queue list will be until files are
+// added: a short guide and a drawn "Add your videos" button. The button's
+// area is the clickable one; the window's logic decides what a click does.
+class PlaceholderPicture : public QWidget {
+ public:
+  explicit PlaceholderPicture(QWidget* parent);
+
+  std::function<void(int x, int y)> onMouseMove;
+  std::function<void()> onClick;
+  // Asked after each move: whether the pointer is over the button.
+  std::function<bool()> handCursor;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  bool hover_ = false;
+};

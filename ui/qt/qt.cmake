@@ -1,0 +1,10 @@
+# The main window's Qt widgets.
+add_library(norvale_qtui STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/ChoiceCombo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NoticeWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlaceholderPicture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QtMessageBoxes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QueueListWidget.cpp
+)
+target_link_libraries(norvale_qtui PUBLIC norvale_ui norvale_qtdialogs norvale_qtstyle Qt6::Widgets)
