@@ -65,6 +65,8 @@ MainWindow::~MainWindow() { delete notice_; }
 QPushButton* MainWindow::addButton(const QString& caption, int y) {
   auto* b = new QPushButton(caption, this);
   b->setGeometry(497, y, 99, 25);
+  // The buttons are narrow: keep the captions whole.
+  b->setStyleSheet("QPushButton { padding-left: 2px; padding-right: 2px; }");
   buttons_.push_back(b);
   return b;
 }
@@ -132,7 +134,9 @@ void MainWindow::build() {
   socialBadge_->installEventFilter(this);
 
   labelAdvanced_ = new QLabel("Advanced options", this);
-  labelAdvanced_->setGeometry(336, 298, 101, 13);
+  // Top plus height is 311 as in the original layout, so the folded window
+  // is 321 pixels high; the label is a little taller so its text is whole.
+  labelAdvanced_->setGeometry(336, 295, 140, 16);
   labelAdvanced_->setStyleSheet(QString("color: %1;").arg(QColor(kAccent).name()));
   labelAdvanced_->setCursor(Qt::PointingHandCursor);
   labelAdvanced_->installEventFilter(this);
@@ -309,7 +313,7 @@ void MainWindow::paintEvent(QPaintEvent*) {
   p.setPen(QColor(kBorder));
   p.drawRect(rect().adjusted(0, 0, -1, -1));
   p.drawLine(10, 38, width() - 10, 38);
-  p.drawLine(10, 292, 330, 292);
+  p.drawLine(10, 303, 328, 303);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -43,7 +43,7 @@ class ProgressDelegate : public QStyledItemDelegate {
     filled.setWidth(bar.width() * std::clamp(percent, 0, 100) / 100);
     painter->setBrush(failed ? QColor(kFailure) : QColor(norvale_style::kAccent));
     if (filled.width() > 0) painter->drawRoundedRect(filled, 3, 3);
-    painter->setPen(percent >= 50 ? Qt::white : option.palette.color(QPalette::Text));
+    painter->setPen(percent > 55 ? Qt::white : option.palette.color(QPalette::Text));
     painter->drawText(bar, Qt::AlignCenter, text);
     painter->restore();
   }

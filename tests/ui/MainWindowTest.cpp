@@ -1,0 +1,141 @@
+#include "platform/QtEventLoop.h"
+#include "tests/ui/FormTestSupport.h"
+#include "ui/qt/MainWindow.h"
+#include "ui/qt/PlaceholderPicture.h"
+#include "ui/qt/QueueListWidget.h"
+#include "ui/qt/Style.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+
+#include <filesystem>
+
+namespace {
+
+// The real window on the offscreen platform, over the real loop and workers.
+class MainWindowTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    static int argc = 1;
+    static char name[] = "norvale-test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+      app = new QApplication(argc, argv);
+      norvale_style::ApplyNorvaleStyle(*app);
+    }
+    window = std::make_unique<MainWindow>();
+    qtForm = std::make_unique<TFormMain>(qtLoop, *window, TFormMain::Options{});
+    Config().prefs.SaveTo = dir + "out/";
+    window->attach(*qtForm);
+    qtLoop.setReceiver([this](platform::Message& m) { qtForm->Dispatch(m); });
+    window->show();
+    ProcessUntil([&] { return qtForm->downloadQueue != nullptr; });
+  }
+
+  void TearDown() override {
+    qtForm.reset();
+    window.reset();
+    FormTest::TearDown();
+  }
+
+  void ProcessUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+      ASSERT_LT(timer.elapsed(), 30000) << "timed out";
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  }
+
+  static QApplication* app;
+  platform::QtEventLoop qtLoop;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<TFormMain> qtForm;
+};
+
+QApplication* MainWindowTest::app = nullptr;
+
+TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
+  EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(window->size(), QSize(604, 432));
+  EXPECT_EQ(window->minimumSize(), QSize(604, 300));
+  EXPECT_EQ(window->windowTitle(), "Norvale");
+  for (const char* caption : {"Add file(s)", "Delete from list", "About", "Help", "Show videos", "Settings"}) {
+    QPushButton* b = window->button(caption);
+    ASSERT_NE(b, nullptr) << caption;
+    EXPECT_TRUE(b->isVisible()) << caption;
+  }
+  EXPECT_FALSE(window->button("Delete from list")->isEnabled());
+  QStringList labels;
+  for (QLabel* l : window->findChildren<QLabel*>()) labels << l->text();
+  for (const char* text : {"Save to folder", "Advanced options", "Manufacturer", "Device", "File format", "Video codec",
+                           "Audio codec", "Kbps", "Resolution", "Aspect ratio"})
+    EXPECT_TRUE(labels.contains(text)) << text;
+  auto combos = window->findChildren<QComboBox*>();
+  ASSERT_EQ(combos.size(), 8);
+  QStringList shown;
+  for (QComboBox* c : combos) shown << c->currentText();
+  shown.sort();
+  EXPECT_EQ(shown, QStringList({"1", "16:9", "1x1", "A", "Fake", "Test", "V", "mp4"}));
+
+  QueueListWidget* list = window->listviewQueue();
+  QTreeWidgetItem* header = list->headerItem();
+  EXPECT_EQ(header->text(0), "Video");
+  EXPECT_EQ(header->text(1), "Size");
+  EXPECT_EQ(header->text(2), "Progress");
+  EXPECT_EQ(header->text(3), "Status");
+  EXPECT_EQ(list->columnWidth(1), 70);
+  EXPECT_EQ(list->columnWidth(2), 60);
+  EXPECT_GE(list->columnWidth(3), 140);
+  EXPECT_TRUE(window->imageListview()->isVisible());
+  EXPECT_FALSE(list->isVisible());
+  EXPECT_EQ(QDir(QString::fromStdString(dir + "out/")).absolutePath() + "/",
+            QString::fromStdString(window->saveToText()));
+
+  // Jobs in different states, shown in the list.
+  window->setPlaceholderVisible(false);
+  std::string done = Source("holiday.avi", std::string(3 * 1048576, 'x'));
+  std::string failed = Source("broken-fail.mkv");
+  std::string running = Source("concert-gate.mov", std::string(700 * 1024, 'x'));
+  for (const std::string& f : {done, failed, running}) qtForm->AddFileToQueue(f);
+  qtForm->AddFileToQueue(Source("interview.mp4", std::string(150 * 1024, 'x')));
+  ASSERT_EQ(list->rowCount(), 4);
+  ProcessUntil([&] {
+    return list->subText(0, 2) == "Done" && list->subText(1, 2).rfind("Error", 0) == 0 && list->subText(2, 1) == "50%";
+  });
+  EXPECT_EQ(list->subText(0, 0), "3 MB");
+  EXPECT_EQ(list->subText(0, 1), "100%");
+  EXPECT_EQ(list->subText(1, 2), "Error: Invalid data found when processing input");
+  EXPECT_EQ(list->subText(2, 2), "Converting");
+
+  list->setCurrentItem(list->topLevelItem(0));
+  EXPECT_TRUE(window->button("Delete from list")->isEnabled());
+  list->clearSelection();
+
+  std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+  EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window.png"));
+
+  // Advanced options fold the panel and the window.
+  qtForm->LabelAdvancedClick();
+  EXPECT_FALSE(window->panelAdvanced()->isVisible());
+  EXPECT_EQ(window->height(), 321);
+  EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window-folded.png"));
+  qtForm->LabelAdvancedClick();
+  EXPECT_TRUE(window->panelAdvanced()->isVisible());
+  EXPECT_EQ(window->height(), 432);
+
+  testing_support::WriteFile(running + ".go", "");
+  ProcessUntil([&] { return list->subText(3, 2) == "Done"; });
+}
+
+TEST_F(MainWindowTest, EmptyWindowScreenshot) {
+  std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+  EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window-empty.png"));
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+norvale_add_gtest(mainwindow_tests
+  SOURCES MainWindowTest.cpp
+  LIBS norvale_qtui
+  LABELS qt)
+target_compile_definitions(mainwindow_tests PRIVATE NORVALE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
