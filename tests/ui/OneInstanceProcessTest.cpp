@@ -1,0 +1,285 @@
+// The hand-off between real processes: each start is the driver program
+// (OneInstanceDriver.cpp), which decides exactly as Norvale does and reports
+// what it does line by line.
+#include "platform/Process.h"
+#include "platform/SharedBlock.h"
+#include "platform/SharedNames.h"
+#include "platform/SharedSemaphore.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::SharedSemaphore;
+
+// One start of the driver. Reading waits for the process, not for a time: the
+// guard only turns a hang into a failure instead of a stuck test run.
+class Driver {
+ public:
+  explicit Driver(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {ONEINSTANCE_DRIVER};
+    argv.insert(argv.end(), args.begin(), args.end());
+    process_ = platform::GetProcessFactory().create();
+    std::string error;
+    started_ = process_->start(argv, &error);
+    EXPECT_TRUE(started_) << error;
+  }
+  ~Driver() {
+    if (started_) process_->end(0);
+  }
+
+  // The next line of output, "<ended>" when the process ended without one.
+  std::string line() {
+    auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      size_t nl = buffer_.find('\n');
+      if (nl != std::string::npos) {
+        std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return line;
+      }
+      if (ended_) return "<ended>";
+      if (std::chrono::steady_clock::now() > guard) return "<no answer>";
+      pump();
+    }
+  }
+  // Waits for the end; the exit code, or 128 + the signal.
+  int finish() {
+    auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ended_ && std::chrono::steady_clock::now() < guard) pump();
+    if (!ended_) return -1;
+    platform::ExitStatus s = process_->exitStatus();
+    return s.exited ? s.code : 128 + s.signal;
+  }
+  // Everything not read yet (after finish()).
+  std::string rest() { return std::exchange(buffer_, {}); }
+  int pid() const { return process_->pid(); }
+
+ private:
+  void pump() {
+    bool exited = process_->waitForExit(20) == platform::Process::WaitResult::Exited;
+    char chunk[1024];
+    while (int n = process_->readOutput(chunk, sizeof chunk)) buffer_.append(chunk, static_cast<size_t>(n));
+    ended_ = exited;
+  }
+
+  std::unique_ptr<platform::Process> process_;
+  bool started_ = false;
+  bool ended_ = false;
+  std::string buffer_;
+};
+
+class OneInstanceProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tag_ = "pt" + std::to_string(::getpid());
+    ::setenv("NORVALE_INSTANCE_TAG", tag_.c_str(), 1);
+    ::unsetenv("NORVALE_INSTANCE_WAIT_MS");
+    removeObjects();
+  }
+  void TearDown() override { removeObjects(); }
+
+  std::string name(const char* base) const { return platform::PerUserObjectName(base, tag_); }
+  void removeObjects() {
+    platform::SharedBlock::remove(name("Norvale-SHARED"));
+    SharedSemaphore::remove(name("Norvale-SEM"));
+    SharedSemaphore::remove(name("Norvale-NOTIFY"));
+  }
+  int turnCount() const {
+    auto turn = SharedSemaphore::openExisting(name("Norvale-SEM"), nullptr);
+    return turn ? turn->value() : -1;
+  }
+
+  // A start that must hand over: it ends with status 0 and has no window.
+  void handOver(const std::vector<std::string>& args) {
+    Driver later(args);
+    EXPECT_EQ(later.finish(), 0);
+    EXPECT_EQ(later.rest(), "START handed-over\n");
+    EXPECT_EQ(turnCount(), 1) << "the turn is free again after the hand-off";
+  }
+
+  // What a receiving instance reports for one hand-off.
+  static std::vector<std::string> Arrival(const std::vector<std::string>& paths) {
+    std::vector<std::string> lines = {"ACTIVATE", "BATCH " + std::to_string(paths.size())};
+    for (const auto& p : paths) lines.push_back("ROW " + p);
+    return lines;
+  }
+  static std::vector<std::string> Lines(Driver& d, size_t n) {
+    std::vector<std::string> lines;
+    while (lines.size() < n) lines.push_back(d.line());
+    return lines;
+  }
+  // Ends a receiving instance the normal way: a handed-over "QUIT".
+  static void Quit(Driver& first) {
+    Driver quit({"QUIT"});
+    EXPECT_EQ(quit.finish(), 0);
+    EXPECT_EQ(Lines(first, 2), (std::vector<std::string>{"ACTIVATE", "BATCH 1"}));
+    EXPECT_EQ(first.finish(), 0);
+    EXPECT_EQ(first.rest(), "");
+  }
+
+  std::string tag_;
+};
+
+TEST_F(OneInstanceProcessTest, SecondStartHandsTwoFilesOverInOrder) {
+  std::string dir = testing_support::MakeTempDir("videos");
+  std::string one = testing_support::WriteFile(dir + "holiday 2023.mp4", "x");
+  std::string two = testing_support::WriteFile(dir + "concert-\xC3\xA9t\xC3\xA9.mkv", "y");
+
+  Driver first({});
+  ASSERT_EQ(first.line(), "START first");
+  EXPECT_EQ(turnCount(), 1);
+
+  handOver({one, two});
+  EXPECT_EQ(Lines(first, 4), Arrival({one, two}));
+  Quit(first);
+}
+
+TEST_F(OneInstanceProcessTest, HandOffKeepsTheBlocksLimits) {
+  Driver first({});
+  ASSERT_EQ(first.line(), "START first");
+
+  std::vector<std::string> twelve;
+  for (int i = 1; i <= 12; ++i) twelve.push_back("/videos/clip" + std::to_string(i) + ".mp4");
+  std::string longPath = "/videos/" + std::string(338, 'L') + ".mp4";
+  ASSERT_EQ(longPath.size(), 350u);
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::string> arrives;
+  };
+  const std::vector<Case> cases = {
+      {"twelve arguments", twelve, std::vector<std::string>(twelve.begin(), twelve.begin() + 10)},
+      {"350 characters", {longPath}, {longPath.substr(0, 299)}},
+      // Only brings the window forward; the next case's lines follow at once.
+      {"no arguments", {}, {}},
+      {"one more", {"/videos/last.mp4"}, {"/videos/last.mp4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    handOver(c.args);
+    EXPECT_EQ(Lines(first, c.arrives.size() + 2), Arrival(c.arrives));
+  }
+  Quit(first);
+}
+
+TEST_F(OneInstanceProcessTest, StartsAtTheSameMomentAreServedOneByOne) {
+  Driver first({});
+  ASSERT_EQ(first.line(), "START first");
+
+  std::vector<std::unique_ptr<Driver>> starts;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 4; ++i) {
+    expected.push_back("ROW /videos/part" + std::to_string(i) + ".mp4");
+    starts.push_back(std::make_unique<Driver>(std::vector<std::string>{"/videos/part" + std::to_string(i) + ".mp4"}));
+  }
+  for (auto& s : starts) {
+    EXPECT_EQ(s->finish(), 0);
+    EXPECT_EQ(s->rest(), "START handed-over\n");
+  }
+  std::vector<std::string> rows;
+  for (const std::string& line : Lines(first, 12)) {
+    if (line.starts_with("ROW ")) rows.push_back(line);
+  }
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(turnCount(), 1);
+  Quit(first);
+}
+
+TEST_F(OneInstanceProcessTest, StartAfterACrashIsFirstAtOnce) {
+  Driver first({});
+  ASSERT_EQ(first.line(), "START first");
+  ::kill(first.pid(), SIGKILL);
+  EXPECT_EQ(first.finish(), 128 + SIGKILL);
+
+  // "first", not "took-over": it never waited for the dead instance to answer.
+  Driver next({"/videos/a.mp4"});
+  EXPECT_EQ(next.line(), "START first");
+  EXPECT_EQ(next.line(), "OWN /videos/a.mp4");
+
+  handOver({"/videos/b.mp4"});
+  EXPECT_EQ(Lines(next, 3), Arrival({"/videos/b.mp4"}));
+  Quit(next);
+}
+
+TEST_F(OneInstanceProcessTest, HungFirstIsTakenOverAfterTheWait) {
+  Driver first({});
+  ASSERT_EQ(first.line(), "START first");
+  ::kill(first.pid(), SIGSTOP);
+
+  ::setenv("NORVALE_INSTANCE_WAIT_MS", "300", 1);
+  Driver second({"/videos/a.mp4"});
+  EXPECT_EQ(second.line(), "START took-over");
+  EXPECT_EQ(second.line(), "OWN /videos/a.mp4");
+  ::unsetenv("NORVALE_INSTANCE_WAIT_MS");
+
+  // Later starts go to the instance that took over.
+  handOver({"/videos/b.mp4"});
+  EXPECT_EQ(Lines(second, 3), Arrival({"/videos/b.mp4"}));
+
+  // The first, when it wakes, finds the block is no longer addressed to it.
+  ::kill(first.pid(), SIGCONT);
+  Quit(second);
+  ::kill(first.pid(), SIGTERM);
+  first.finish();
+  EXPECT_EQ(first.rest().find("ROW"), std::string::npos);
+}
+
+TEST_F(OneInstanceProcessTest, SharedObjectsBelongToThisUserAlone) {
+  // Even a start with a careless umask creates them for its user only.
+  mode_t old = ::umask(0);
+  Driver first({});
+  ASSERT_EQ(first.line(), "START first");
+  ::umask(old);
+
+  const std::vector<std::string> paths = {"/dev/shm" + name("Norvale-SHARED"),
+                                          SharedSemaphore::pathOf(name("Norvale-SEM")),
+                                          SharedSemaphore::pathOf(name("Norvale-NOTIFY"))};
+  for (const std::string& path : paths) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
+    EXPECT_EQ(st.st_uid, ::geteuid()) << path;
+  }
+
+  if (::geteuid() == 0) {
+    // Another user can neither open the block nor the semaphores. (Names
+    // first: they carry the user id, which changes in the child.)
+    const std::string block = name("Norvale-SHARED"), turn = name("Norvale-SEM"), notify = name("Norvale-NOTIFY");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
+      int failures = 0;
+      if (::shm_open(block.c_str(), O_RDONLY, 0) < 0 && errno == EACCES) ++failures;
+      if (::sem_open(turn.c_str(), 0) == SEM_FAILED && errno == EACCES) ++failures;
+      if (::sem_open(notify.c_str(), 0) == SEM_FAILED && errno == EACCES) ++failures;
+      ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "objects refused to another user";
+  }
+  Quit(first);
+}
+
+}  // namespace

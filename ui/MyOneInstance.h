@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/EventLoop.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform {
+class SharedBlock;
+class SharedSemaphore;
+}  // namespace platform
+
+struct OneInstanceOptions {
+  // Appended to the shared objects' names. Tests give each run a tag of its
+  // own, so they never meet each other or a Norvale the user is running.
+  std::string tag;
+  // The limit of each of the hand-off's two waits for the running instance.
+  int waitMs = 10000;
+};
+
+// Lets one instance of Norvale run the window: a later start hands its file
+// arguments to that instance and ends. The objects it shares with the other
+// starts of the same user (names end in the user id, mode 0600):
+//   "/Norvale-SHARED-<uid>"  the 3008-byte block (platform/InstanceBlock.h);
+//                            byte 0 of it is locked while a start decides, and
+//                            byte <pid> by the receiving instance for its life
+//   "/Norvale-SEM-<uid>"     the turn: 1 while no hand-off is in progress
+//   "/Norvale-NOTIFY-<uid>"  posted by a start that has filled the block; a
+//                            thread of the receiving instance waits on it
+// A start that finds no live receiving instance becomes it at once, so one
+// that follows a crash takes over without waiting.
+//
+// Headless runs never create this object: several may convert side by side.
+class MyOneInstance {
+ public:
+  enum class Start {
+    StandAlone,  // the shared objects could not be used: no hand-off either way
+    First,       // no other instance was running: this one receives hand-offs
+    TookOver,    // the running instance did not answer in time: this one receives them now
+    HandedOver,  // the arguments went to the running instance: end without a window
+  };
+
+  // Makes the whole start-up decision before it returns; in a later start
+  // that includes the hand-off. receiverLoop is a loop of the user-interface
+  // thread reserved for this object: the hand-off arrives there as
+  // UM_INSTANCE_HANDOFF. args are the file arguments, without the program.
+  MyOneInstance(platform::EventLoop& receiverLoop, std::vector<std::string> args, OneInstanceOptions options = {});
+  ~MyOneInstance();
+  MyOneInstance(const MyOneInstance&) = delete;
+  MyOneInstance& operator=(const MyOneInstance&) = delete;
+
+  Start start() const { return start_; }
+  // True when the arguments went to the running instance: the caller then
+  // skips its own initialisation, shows no window and ends with status 0.
+  bool handedOver() const { return start_ == Start::HandedOver; }
+
+  // Both run on the user-interface thread, activation first. Set them before
+  // the loop runs. The list is only valid during the call.
+  std::function<void(const std::vector<std::string>&)> OnInstanceStarted;
+  std::function<void()> OnActivate;  // restore the window and bring it to the front
+
+ private:
+  enum class WaitOutcome { Acquired, TargetChanged, NoAnswer };
+  enum class HandOffOutcome { Done, TargetChanged, NoAnswer };
+  class StartupLock;
+
+  void decide();
+  HandOffOutcome handOff(int32_t target, platform::SharedSemaphore& turn, platform::SharedSemaphore& notify);
+  WaitOutcome waitForTurn(int32_t target, platform::SharedSemaphore& turn);
+  void becomeFirst(Start how);
+  bool isAlive(int32_t pid) const;
+  void listen();
+  void receive(platform::Message& message);
+  void notify(const std::vector<std::string>& list);
+
+  platform::EventLoop& loop_;
+  const std::vector<std::string> args_;
+  const OneInstanceOptions options_;
+  const int32_t pid_;
+  Start start_ = Start::StandAlone;
+  std::unique_ptr<platform::SharedBlock> block_;
+  // Only in the instance that receives hand-offs.
+  std::unique_ptr<platform::SharedSemaphore> turn_;
+  std::unique_ptr<platform::SharedSemaphore> notify_;
+  std::thread listener_;
+  std::atomic<bool> stopping_{false};
+};
