@@ -118,6 +118,7 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
   list->clearSelection();
 
   std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+  window->setSaveToText("/home/you/Videos/");  // what a user would see there
   EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window.png"));
 
   // Advanced options fold the panel and the window.
