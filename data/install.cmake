@@ -1,0 +1,28 @@
+# What `cmake --install` puts on the system: the program, the data it looks
+# for in share/norvale, and the desktop entry with its icon, so a file manager
+# offers "Open with Norvale" for videos (a start with files while Norvale runs
+# hands them to the running window).
+if(TARGET norvale)
+  install(TARGETS norvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# The help page and the profile database may be missing from a partial
+# checkout; the program then reports them missing itself.
+install(FILES ${CMAKE_SOURCE_DIR}/profiles.txt ${CMAKE_SOURCE_DIR}/docs/help.html
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/norvale OPTIONAL)
+
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/norvale.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/norvale.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# Refreshes the desktop's list of which programs open which types, when
+# installing straight onto a system that has the tool (packages do this in
+# their own scripts, so nothing happens under DESTDIR).
+install(CODE "
+  find_program(NORVALE_UPDATE_DESKTOP_DATABASE update-desktop-database)
+  if(NORVALE_UPDATE_DESKTOP_DATABASE AND \"\$ENV{DESTDIR}\" STREQUAL \"\")
+    execute_process(COMMAND \${NORVALE_UPDATE_DESKTOP_DATABASE} -q
+                            \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+  endif()
+")
