@@ -131,6 +131,9 @@ void MyOneInstance::decide() {
       case HandOffOutcome::Done:
         start_ = Start::HandedOver;
         return;
+      case HandOffOutcome::NotSent:
+        start_ = Start::StandAlone;
+        return;
       case HandOffOutcome::NoAnswer:
         DebugLog(LOG_GENERAL, "MyOneInstance::decide: instance %d did not answer", target);
         unanswering = target;
@@ -153,10 +156,11 @@ MyOneInstance::HandOffOutcome MyOneInstance::handOff(int32_t target, SharedSemap
   try {
     InstanceBlock(block_->data()).writeArguments(args_);
   } catch (const std::exception& e) {
-    // Nothing was announced: give the turn back and end as a hand-off would.
+    // Nothing was announced: give the turn back and keep the files here (this
+    // start runs its own window) rather than end and lose them.
     DebugLog(LOG_GENERAL, "MyOneInstance::handOff: EXCEPTION %s", e.what());
     turn.post();
-    return HandOffOutcome::Done;
+    return HandOffOutcome::NotSent;
   }
   notify.post();
   // The receiver gives the turn back once it has read the block.

@@ -39,7 +39,7 @@ struct OneInstanceOptions {
 class MyOneInstance {
  public:
   enum class Start {
-    StandAlone,  // the shared objects could not be used: no hand-off either way
+    StandAlone,  // the shared objects (or the block's filling) failed: no hand-off either way
     First,       // no other instance was running: this one receives hand-offs
     TookOver,    // the running instance did not answer in time: this one receives them now
     HandedOver,  // the arguments went to the running instance: end without a window
@@ -66,7 +66,7 @@ class MyOneInstance {
 
  private:
   enum class WaitOutcome { Acquired, TargetChanged, NoAnswer };
-  enum class HandOffOutcome { Done, TargetChanged, NoAnswer };
+  enum class HandOffOutcome { Done, NotSent, TargetChanged, NoAnswer };
   class StartupLock;
 
   void decide();

@@ -180,28 +180,35 @@ TEST_F(OneInstanceProcessTest, HandOffKeepsTheBlocksLimits) {
   Quit(first);
 }
 
-TEST_F(OneInstanceProcessTest, StartsAtTheSameMomentAreServedOneByOne) {
-  Driver first({});
-  ASSERT_EQ(first.line(), "START first");
-
+TEST_F(OneInstanceProcessTest, StartsAtTheSameMomentMakeOneWindow) {
+  // Nobody runs yet: one of them must become first, the others hand over to it.
   std::vector<std::unique_ptr<Driver>> starts;
-  std::vector<std::string> expected;
+  std::vector<std::string> files;
   for (int i = 0; i < 4; ++i) {
-    expected.push_back("ROW /videos/part" + std::to_string(i) + ".mp4");
-    starts.push_back(std::make_unique<Driver>(std::vector<std::string>{"/videos/part" + std::to_string(i) + ".mp4"}));
+    files.push_back("/videos/part" + std::to_string(i) + ".mp4");
+    starts.push_back(std::make_unique<Driver>(std::vector<std::string>{files.back()}));
   }
+  Driver* first = nullptr;
   for (auto& s : starts) {
-    EXPECT_EQ(s->finish(), 0);
-    EXPECT_EQ(s->rest(), "START handed-over\n");
+    std::string start = s->line();
+    if (start == "START first") {
+      EXPECT_EQ(first, nullptr) << "two starts became first";
+      first = s.get();
+    } else {
+      EXPECT_EQ(start, "START handed-over");
+      EXPECT_EQ(s->finish(), 0);
+    }
   }
-  std::vector<std::string> rows;
-  for (const std::string& line : Lines(first, 12)) {
-    if (line.starts_with("ROW ")) rows.push_back(line);
+  ASSERT_NE(first, nullptr);
+
+  std::vector<std::string> seen;
+  for (const std::string& line : Lines(*first, 1 + 3 * 3)) {
+    if (line.starts_with("OWN ") || line.starts_with("ROW ")) seen.push_back(line.substr(4));
   }
-  std::sort(rows.begin(), rows.end());
-  EXPECT_EQ(rows, expected);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, files);
   EXPECT_EQ(turnCount(), 1);
-  Quit(first);
+  Quit(*first);
 }
 
 TEST_F(OneInstanceProcessTest, StartAfterACrashIsFirstAtOnce) {
@@ -247,8 +254,8 @@ TEST_F(OneInstanceProcessTest, SharedObjectsBelongToThisUserAlone) {
   // Even a start with a careless umask creates them for its user only.
   mode_t old = ::umask(0);
   Driver first({});
-  ASSERT_EQ(first.line(), "START first");
   ::umask(old);
+  ASSERT_EQ(first.line(), "START first");
 
   const std::vector<std::string> paths = {"/dev/shm" + name("Norvale-SHARED"),
                                           SharedSemaphore::pathOf(name("Norvale-SEM")),
