@@ -1,20 +1,60 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 
 // A lock its holder may take again (each take needs its own release), with a
 // timed wait. Callers keep their own owner texts and traces around it.
+//
+// Built on a plain mutex and a condition variable rather than
+// std::recursive_timed_mutex: ThreadSanitizer (GCC 12) does not see a lock
+// taken through try_lock_for and then reports its release as an error, which
+// would hide real reports in the thread tests.
 class RecursiveLock {
  public:
-  void lock() { mutex_.lock(); }
-  bool tryLockFor(std::chrono::milliseconds timeout) { return mutex_.try_lock_for(timeout); }
-  void unlock() { mutex_.unlock(); }
+  void lock() {
+    std::unique_lock<std::mutex> guard(mutex_);
+    acquire(guard, [&] {
+      freed_.wait(guard, [&] { return count_ == 0; });
+      return true;
+    });
+  }
+
+  bool tryLockFor(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    return acquire(guard, [&] { return freed_.wait_for(guard, timeout, [&] { return count_ == 0; }); });
+  }
+
+  void unlock() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (count_ == 0 || owner_ != std::this_thread::get_id()) return;  // not ours: nothing to release
+    if (--count_ == 0) {
+      owner_ = std::thread::id();
+      freed_.notify_one();
+    }
+  }
 
  private:
-  std::recursive_timed_mutex mutex_;
+  template <typename Wait>
+  bool acquire(std::unique_lock<std::mutex>&, Wait wait) {
+    if (count_ > 0 && owner_ == std::this_thread::get_id()) {
+      ++count_;
+      return true;
+    }
+    if (!wait()) return false;
+    owner_ = std::this_thread::get_id();
+    count_ = 1;
+    return true;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::thread::id owner_;
+  int count_ = 0;
 };
 
 }  // namespace platform

@@ -1,0 +1,31 @@
+#include "platform/RecursiveLock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+TEST(RecursiveLockTest, ReentrantForTheHolderExclusiveForOthers) {
+  platform::RecursiveLock lock;
+  lock.lock();
+  EXPECT_TRUE(lock.tryLockFor(std::chrono::milliseconds(0)));  // the holder again
+  bool otherGot = true;
+  std::thread other([&] { otherGot = lock.tryLockFor(std::chrono::milliseconds(20)); });
+  other.join();
+  EXPECT_FALSE(otherGot);
+  lock.unlock();
+  std::thread stillHeld([&] { otherGot = lock.tryLockFor(std::chrono::milliseconds(0)); });
+  stillHeld.join();
+  EXPECT_FALSE(otherGot);  // one release per take
+  lock.unlock();
+  std::thread free([&] {
+    otherGot = lock.tryLockFor(std::chrono::milliseconds(0));
+    if (otherGot) lock.unlock();
+  });
+  free.join();
+  EXPECT_TRUE(otherGot);
+}
+
+}  // namespace
