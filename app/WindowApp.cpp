@@ -65,7 +65,11 @@ int Run(QApplication& app, const std::vector<std::string>& args) {
   // The hand-off decision comes first: a start that hands its files to the
   // running Norvale builds nothing else and ends at once.
   platform::QtEventLoop instanceLoop;
-  MyOneInstance oneInstance(instanceLoop, args);
+  OneInstanceOptions instanceOptions;
+  // Lets test runs keep to themselves instead of handing files to each other
+  // (or to the user's own Norvale).
+  if (const char* tag = std::getenv("NORVALE_INSTANCE_TAG")) instanceOptions.tag = tag;
+  MyOneInstance oneInstance(instanceLoop, args, instanceOptions);
   if (oneInstance.handedOver()) return 0;
 
   platform::QtEventLoop loop;

@@ -14,7 +14,10 @@
 #include <thread>
 
 TFormMain::TFormMain(platform::EventLoop& loop, MainWindowView& view, Options options)
-    : loop_(loop), view_(view), options_(std::move(options)) {
+    : loop_(loop),
+      view_(view),
+      options_(std::move(options)),
+      handoff_(loop, [this](const std::string& path) { AddFileToQueue(path); }) {
   DebugLog(LOG_GENERAL, "TFormMain::TFormMain: BEGIN");
   savedClientHeight = view_.clientHeight();
   Config().LoadFromRegistry();
@@ -204,26 +207,10 @@ void TFormMain::MessageHandler_CheckSuggestPlayer(platform::Message& m) {
 }
 
 void TFormMain::OneInstance1InstanceStarted(const std::vector<std::string>& params) {
-  DebugLog(LOG_GENERAL, "TFormMain::OneInstance1InstanceStarted BEGIN");
-  DebugLog(LOG_GENERAL, "TFormMain::OneInstance1InstanceStarted: params->Count=%d", static_cast<int>(params.size()));
-  for (size_t i = 0; i < params.size(); ++i)
-    DebugLog(LOG_GENERAL, "TFormMain::OneInstance1InstanceStarted: params[%d]=[%s]", static_cast<int>(i),
-             params[i].c_str());
-  if (!params.empty()) {
-    pendingParams = params;
-    loop_.post(UM_NEW_INSTANCE_STARTED, 0, 0);
-    DebugLog(LOG_GENERAL,
-             "TFormMain::OneInstance1InstanceStarted: Handle shell extension use of already running instance");
-  }
-  DebugLog(LOG_GENERAL, "TFormMain::OneInstance1InstanceStarted END");
+  handoff_.OneInstance1InstanceStarted(params);
 }
 
 void TFormMain::NewInstanceStartedHandler(platform::Message& m) {
   DefaultHandler(m);
-  DebugLog(LOG_GENERAL, "TFormMain::NewInstanceStartedHandler: BEGIN");
-  // A snapshot: a warning box opened while queueing runs a nested loop, and a
-  // hand-off handled there would replace pendingParams under this loop.
-  const std::vector<std::string> params = pendingParams;
-  for (const std::string& path : params) AddFileToQueue(path);
-  DebugLog(LOG_GENERAL, "TFormMain::NewInstanceStartedHandler: END");
+  handoff_.NewInstanceStartedHandler();
 }

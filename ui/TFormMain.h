@@ -3,6 +3,7 @@
 #include "platform/EventLoop.h"
 #include "platform/RecursiveLock.h"
 #include "profiles/ProfileChoices.h"
+#include "ui/InstanceHandoffReceiver.h"
 #include "ui/MainWindowView.h"
 #include "ui/QueueListView.h"
 
@@ -111,7 +112,6 @@ class TFormMain {
   DownloadQueue* downloadQueue = nullptr;
   int32_t lastVideoId = 0;
   int savedClientHeight = 0;
-  std::vector<std::string> pendingParams;
   std::string gridLockOwner = "No-one";
   std::string suggestLockOwner = "No-one";
 
@@ -125,6 +125,8 @@ class TFormMain {
   platform::EventLoop& loop_;
   MainWindowView& view_;
   Options options_;
+  // Keeps the handed-over paths (pendingParams) until UM_NEW_INSTANCE_STARTED.
+  InstanceHandoffReceiver handoff_;
   std::unique_ptr<platform::RecursiveLock> suggestMutex_;
   std::unique_ptr<platform::RecursiveLock> gridViewLock_;
   std::unique_ptr<DownloadQueue> queue_;

@@ -8,8 +8,8 @@
 #include "engine/MyVideo.h"
 #include "platform/Shell.h"
 #include "platform/SpecialFolders.h"
-#include "ui/dialogs/Links.h"
 #include "ui/TFormMain.h"
+#include "ui/dialogs/Links.h"
 
 #include <unistd.h>
 

@@ -6,4 +6,4 @@ add_library(norvale_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TFormMainCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMainQueue.cpp
 )
-target_link_libraries(norvale_ui PUBLIC norvale_engine norvale_profiles norvale_core)
+target_link_libraries(norvale_ui PUBLIC norvale_engine norvale_profiles norvale_ui_instance norvale_core)
