@@ -14,6 +14,18 @@ namespace testing_support {
 void SetTempHome(const std::string& home);
 }
 
+#if defined(__SANITIZE_THREAD__)
+// Qt is not built with ThreadSanitizer: its own locking (QMutex on futexes,
+// for instance around QCoreApplication::postEvent's queue) is invisible to it,
+// so reports that run through Qt's libraries are not about our code.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libQt6Core.so.6\n"
+         "called_from_lib:libQt6Gui.so.6\n"
+         "called_from_lib:libQt6Widgets.so.6\n"
+         "race:libQt6Core.so.6\n";
+}
+#endif
+
 int main(int argc, char** argv) {
   std::string base = std::filesystem::temp_directory_path().string() + "/norvale-test-XXXXXX";
   if (!mkdtemp(base.data())) return 3;
