@@ -2,6 +2,7 @@
 
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
+#include "engine/ConverterCommand.h"
 #include "platform/QtEventLoop.h"
 #include "ui/MyOneInstance.h"
 #include "ui/TFormMain.h"
@@ -84,7 +85,9 @@ int Run(QApplication& app, const std::vector<std::string>& args) {
   };
 
   SettingsDialog settings(&window);
-  AboutDialog about(&window);
+  // The About box names the converter the workers will really run.
+  std::string converter = FindConverter("ffmpeg", ProgramFolder());
+  AboutDialog about(&window, converter.empty() ? "ffmpeg" : converter);
   SuggestPlayerDialog suggest(&window);
   QWidget spareForm;  // never shown
   spareForm.setWindowTitle("Form1");
