@@ -2,10 +2,10 @@
 
 #include "core/Configuration.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Process.h"
 #include "platform/SpecialFolders.h"
 
 #include <grp.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,20 +75,7 @@ int64_t FileSizeOf(const std::string& path) {
   return static_cast<int64_t>(st.st_size);
 }
 
-int ReadPipe(int fd, char* buffer, int n) {
-  if (n <= 0) return 0;
-  std::memset(buffer, 0, static_cast<size_t>(n));
-  if (n < 2) return 0;
-  pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return 0;
-  ssize_t r;
-  do {
-    r = ::read(fd, buffer, static_cast<size_t>(n - 1));
-  } while (r < 0 && errno == EINTR);
-  if (r <= 0) return 0;
-  buffer[r] = '\0';
-  return static_cast<int>(r);
-}
+int ReadPipe(int fd, char* buffer, int n) { return platform::ReadAvailable(fd, buffer, n); }
 
 bool ShellMoveFile(const std::string& source, const std::string& target, bool /*silent*/, bool renameOnCollision) {
   // Norvale never asks the user anything here, so silent changes nothing.

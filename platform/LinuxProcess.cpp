@@ -151,18 +151,7 @@ class LinuxProcess : public Process {
     return reap(WNOHANG) ? WaitResult::Exited : WaitResult::Timeout;
   }
 
-  int readOutput(char* buffer, int n) override {
-    if (n <= 0) return 0;
-    std::memset(buffer, 0, static_cast<size_t>(n));
-    if (outFd_ < 0 || n < 2) return 0;
-    ssize_t r;
-    do {
-      r = ::read(outFd_, buffer, static_cast<size_t>(n - 1));
-    } while (r < 0 && errno == EINTR);
-    if (r <= 0) return 0;
-    buffer[r] = '\0';
-    return static_cast<int>(r);
-  }
+  int readOutput(char* buffer, int n) override { return ReadAvailable(outFd_, buffer, n); }
 
   ExitStatus exitStatus() const override { return status_; }
 
@@ -242,6 +231,21 @@ int LiveChildCount() {
   for (auto& slot : trackedGroups)
     if (slot.load() > 0) ++n;
   return n;
+}
+
+int ReadAvailable(int fd, char* buffer, int n) {
+  if (n <= 0) return 0;
+  std::memset(buffer, 0, static_cast<size_t>(n));
+  if (fd < 0 || n < 2) return 0;
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return 0;
+  ssize_t r;
+  do {
+    r = ::read(fd, buffer, static_cast<size_t>(n - 1));
+  } while (r < 0 && errno == EINTR);
+  if (r <= 0) return 0;
+  buffer[r] = '\0';
+  return static_cast<int>(r);
 }
 
 std::string FindProgram(const std::string& name) {

@@ -57,6 +57,11 @@ void KillAllChildren();
 // Number of children started through the real factory and not reaped yet.
 int LiveChildCount();
 
+// Reads what is waiting in a pipe without blocking: zero-fills the buffer,
+// reads at most n - 1 bytes, terminates them and returns how many (0 when
+// nothing is waiting or the pipe is closed).
+int ReadAvailable(int fd, char* buffer, int n);
+
 // Resolves a program name the way start() does: a name holding "/" is taken
 // as it is, anything else is searched on PATH. Empty when not found.
 std::string FindProgram(const std::string& name);

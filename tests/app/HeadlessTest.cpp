@@ -14,28 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string output;  // standard output and standard error together
-};
-
-Result RunProgram(std::vector<std::string> argv) {
-  auto p = platform::GetProcessFactory().create();
-  std::string error;
-  Result r;
-  if (!p->start(argv, &error)) {
-    r.output = error;
-    return r;
-  }
-  char buf[4096];
-  for (;;) {
-    bool exited = p->waitForExit(100) == platform::Process::WaitResult::Exited;
-    while (int n = p->readOutput(buf, sizeof buf)) r.output.append(buf, static_cast<size_t>(n));
-    if (exited) break;
-  }
-  r.status = p->exitStatus().exited ? p->exitStatus().code : 128 + p->exitStatus().signal;
-  return r;
-}
+using testing_support::ProgramResult;
+using testing_support::RunProgram;
+using Result = ProgramResult;
 
 Result Norvale(std::vector<std::string> args) {
   args.insert(args.begin(), NORVALE_PROGRAM);
@@ -54,7 +35,7 @@ class HeadlessTest : public ::testing::Test {
     std::string path = dir + name;
     Result r = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=160x120:r=15:d=1",
                            "-f", "lavfi", "-i", "sine=d=1", "-shortest", "-c:v", "mpeg4", "-c:a", "mp2", path});
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
     return path;
   }
 
@@ -67,7 +48,7 @@ TEST_F(HeadlessTest, ConvertsFilesForAShippedDevice) {
   std::string out = dir + "out";
   Result r = Norvale({"--headless", "--manufacturer", "android", "--device", "Android phone (older, SD)", "--output",
                       out, "--jobs", "2", a, b});
-  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("2 converted, 0 failed"), std::string::npos) << r.output;
   for (const char* name : {"first clip", "-second $clip;"}) {
     bool found = false;
@@ -87,7 +68,7 @@ TEST_F(HeadlessTest, ConvertsFilesForAShippedDevice) {
 TEST_F(HeadlessTest, CorruptInputFailsWithTheReason) {
   std::string bad = testing_support::WriteFile(dir + "broken.mp4", "this is not a video");
   Result r = Norvale({"--headless", "--device", "MP3 audio", "--output", dir + "out", bad});
-  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_EQ(r.exitCode, 1) << r.output;
   EXPECT_NE(r.output.find("broken.mp4: Error: "), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Invalid data found when processing input"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(dir + "out/broken.mp3"));
@@ -95,33 +76,33 @@ TEST_F(HeadlessTest, CorruptInputFailsWithTheReason) {
 
 TEST_F(HeadlessTest, UsageErrorsNameWhatIsOffered) {
   Result device = Norvale({"--headless", "--device", "Toaster 3000", "x.avi"});
-  EXPECT_EQ(device.status, 2);
+  EXPECT_EQ(device.exitCode, 2);
   EXPECT_NE(device.output.find("unknown device \"Toaster 3000\""), std::string::npos) << device.output;
   EXPECT_NE(device.output.find("Apple|iPad"), std::string::npos) << device.output;
 
   Result maker = Norvale({"--headless", "--manufacturer", "Acme", "x.avi"});
-  EXPECT_EQ(maker.status, 2);
+  EXPECT_EQ(maker.exitCode, 2);
   EXPECT_NE(maker.output.find("\"Apple\""), std::string::npos) << maker.output;
 
   Result option = Norvale({"--headless", "--device", "iPad", "--resolution", "7x7", "x.avi"});
-  EXPECT_EQ(option.status, 2);
+  EXPECT_EQ(option.exitCode, 2);
   EXPECT_NE(option.output.find("unknown resolution \"7x7\"; offered: "), std::string::npos) << option.output;
 
-  EXPECT_EQ(Norvale({"--headless", "--jobs", "11", "x.avi"}).status, 2);
-  EXPECT_EQ(Norvale({"--headless", "--bogus"}).status, 2);
-  EXPECT_EQ(Norvale({"--headless"}).status, 2);
+  EXPECT_EQ(Norvale({"--headless", "--jobs", "11", "x.avi"}).exitCode, 2);
+  EXPECT_EQ(Norvale({"--headless", "--bogus"}).exitCode, 2);
+  EXPECT_EQ(Norvale({"--headless"}).exitCode, 2);
 }
 
 TEST_F(HeadlessTest, ListHelpAndVersion) {
   Result list = Norvale({"--list-devices"});
-  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.exitCode, 0);
   EXPECT_EQ(list.output.rfind("Apple|", 0), 0u) << list.output;
   EXPECT_NE(list.output.find("\nLegacy devices|DVD player\n"), std::string::npos);
   Result help = Norvale({"--help"});
-  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("Usage: norvale --headless"), std::string::npos);
   Result version = Norvale({"--version"});
-  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.output.rfind("Norvale ", 0), 0u);
 }
 

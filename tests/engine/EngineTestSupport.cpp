@@ -32,27 +32,6 @@ void SetPreferences(const std::string& saveTo, int maxThreads, bool overwrite) {
   PREFS_UNLOCK();
 }
 
-ProgramResult RunProgram(const std::vector<std::string>& argv) {
-  ProgramResult result;
-  auto process = platform::GetProcessFactory().create();
-  std::string error;
-  if (!process->start(argv, &error)) {
-    result.output = error;
-    return result;
-  }
-  result.started = true;
-  char buffer[4096];
-  for (;;) {
-    auto wait = process->waitForExit(100);
-    int n;
-    while ((n = process->readOutput(buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(n));
-    if (wait != platform::Process::WaitResult::Timeout) break;
-  }
-  platform::ExitStatus status = process->exitStatus();
-  result.exitCode = status.exited ? status.code : 128 + status.signal;
-  return result;
-}
-
 void MakeClip(const std::string& path, int seconds) {
   std::string d = std::to_string(seconds);
   ProgramResult r = RunProgram({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TestSupport.h"
+
 #include "engine/DownloadQueue.h"
 #include "engine/MyVideo.h"
 #include "platform/fakes/FakeEventLoop.h"
@@ -26,13 +28,8 @@ std::string StubCommand(const std::string& script);
 // Sets the preferences the queue and the workers read.
 void SetPreferences(const std::string& saveTo, int maxThreads, bool overwrite);
 
-struct ProgramResult {
-  bool started = false;
-  int exitCode = -1;
-  std::string output;
-};
-// Runs a program to its end (no shell), collecting its output.
-ProgramResult RunProgram(const std::vector<std::string>& argv);
+using testing_support::ProgramResult;
+using testing_support::RunProgram;
 
 // Makes a short test clip (mpeg4 video 160x120, PCM audio) with ffmpeg.
 void MakeClip(const std::string& path, int seconds = 1);

@@ -118,31 +118,8 @@ double Ratio(const std::string& text, char separator) {
   return den == 0 ? 0 : std::stod(parts[0]) / den;
 }
 
-struct RunResult {
-  bool started = false;
-  int exitCode = -1;
-  std::string output;
-};
-
-RunResult RunProgram(const std::vector<std::string>& argv) {
-  RunResult result;
-  auto process = platform::GetProcessFactory().create();
-  std::string error;
-  if (!process->start(argv, &error)) {
-    result.output = error;
-    return result;
-  }
-  result.started = true;
-  char buffer[4096];
-  for (;;) {
-    bool exited = process->waitForExit(200) == platform::Process::WaitResult::Exited;
-    while (int n = process->readOutput(buffer, sizeof buffer)) result.output.append(buffer, static_cast<size_t>(n));
-    if (exited) break;
-  }
-  platform::ExitStatus status = process->exitStatus();
-  result.exitCode = status.exited ? status.code : -1;
-  return result;
-}
+using testing_support::RunProgram;
+using RunResult = testing_support::ProgramResult;
 
 // ffprobe's view of a file: one key=value map per stream, and the container.
 struct Probe {

@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/Process.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +40,26 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& argv) {
+  ProgramResult result;
+  auto process = platform::GetProcessFactory().create();
+  std::string error;
+  if (!process->start(argv, &error)) {
+    result.output = error;
+    return result;
+  }
+  result.started = true;
+  char buffer[4096];
+  for (;;) {
+    bool exited = process->waitForExit(100) == platform::Process::WaitResult::Exited;
+    while (int n = process->readOutput(buffer, sizeof buffer)) result.output.append(buffer, static_cast<size_t>(n));
+    if (exited) break;
+  }
+  platform::ExitStatus status = process->exitStatus();
+  result.exitCode = status.exited ? status.code : 128 + status.signal;
+  return result;
 }
 
 }  // namespace testing_support

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -14,5 +15,13 @@ std::string MakeTempDir(const std::string& hint = "dir");
 // Writes a file (creating parent folders); returns its path.
 std::string WriteFile(const std::string& path, const std::string& contents);
 std::string ReadFile(const std::string& path);
+
+struct ProgramResult {
+  bool started = false;
+  int exitCode = -1;   // 128 + the signal when a signal ended it
+  std::string output;  // standard output and standard error together
+};
+// Runs a program to its end (no shell), collecting its output.
+ProgramResult RunProgram(const std::vector<std::string>& argv);
 
 }  // namespace testing_support
