@@ -12,6 +12,7 @@
 #include "engine/OutputFile.h"
 
 #include <filesystem>
+#include <vector>
 
 #define CONVERT_LOG(format, ...)                                                                   \
   DebugLog(LOG_WORKER, "DownloadQueue::DownloadQueueThread::ConvertVideoFile: [%p (%4d)] " format, \
@@ -61,9 +62,16 @@ std::string FailureReason(std::string message, const platform::ExitStatus& statu
   if (status.signaled) return "Converter ended by signal " + std::to_string(status.signal);
   if (message.empty()) return "Converter exited with code " + std::to_string(status.code);
   message = ReplaceAll(message, temporary, destination);
-  for (const std::string& name : {source, destination}) {
-    std::string prefix = name + ": ";
-    if (!name.empty() && message.compare(0, prefix.size(), prefix) == 0) {
+  // Profiles may name the paths as "file:<path>" so ffmpeg never takes them
+  // for a protocol; its messages then carry that form.
+  std::vector<std::string> prefixes;
+  for (const std::string& path : {source, destination}) {
+    if (path.empty()) continue;
+    prefixes.push_back(path + ": ");
+    prefixes.push_back("file:" + path + ": ");
+  }
+  for (const std::string& prefix : prefixes) {
+    if (message.compare(0, prefix.size(), prefix) == 0) {
       message.erase(0, prefix.size());
       break;
     }
