@@ -3,6 +3,7 @@
 #include "BuildInfo.h"
 #include "app/HeadlessOptions.h"
 #include "app/HeadlessView.h"
+#include "app/StopSignals.h"
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
 #include "core/Messages.h"
@@ -12,11 +13,6 @@
 #include "ui/TFormMain.h"
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -29,27 +25,6 @@ namespace {
 // Posted after UM_INIT, so the choices and files are applied once the
 // profiles are loaded and the queue exists.
 constexpr uint32_t kHeadlessStart = WM_USER + 3000;
-
-int signalPipe[2] = {-1, -1};
-
-void OnSignal(int) {
-  // Only async-signal-safe work here: wake the loop, which ends the run.
-  int saved = errno;
-  [[maybe_unused]] ssize_t n = write(signalPipe[1], "x", 1);
-  errno = saved;
-}
-
-void InstallSignalHandlers() {
-  if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  struct sigaction sa {};
-  sa.sa_handler = OnSignal;
-  sigemptyset(&sa.sa_mask);
-  // Set explicitly: a program started in the background by a script inherits
-  // SIGINT as ignored.
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
-}
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
@@ -137,7 +112,7 @@ void HeadlessRun::start() {
   QueueListView& list = view_.queueList();
   for (const std::string& file : o_.files) {
     std::error_code ec;
-    std::string path = std::filesystem::absolute(file, ec).lexically_normal().string();
+    std::string path = std::filesystem::absolute(file, ec).string();
     if (ec) path = file;
     int before = list.rowCount();
     form_.AddFileToQueue(path);
@@ -207,12 +182,21 @@ int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
       for (const OutputDevice& d : m.devices) std::printf("%s|%s\n", m.name.c_str(), d.name.c_str());
     return choices.manufacturers.empty() ? 1 : 0;
   }
+  if (options->output && options->output->empty()) {
+    std::fprintf(stderr, "norvale: --output needs a folder\nTry 'norvale --help'.\n");
+    return 2;
+  }
+  for (const std::string& file : options->files) {
+    if (file.empty()) {
+      std::fprintf(stderr, "norvale: an empty file name was given\nTry 'norvale --help'.\n");
+      return 2;
+    }
+  }
   if (options->files.empty()) {
     std::fprintf(stderr, "norvale: no files to convert\nTry 'norvale --help'.\n");
     return 2;
   }
 
-  InstallSignalHandlers();
   platform::QtEventLoop loop;
   HeadlessView view(stdout);
   TFormMain::Options formOptions;
@@ -223,7 +207,7 @@ int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
   Preferences& p = Config().prefs;
   if (options->output) {
     std::error_code ec;
-    std::string folder = std::filesystem::absolute(*options->output, ec).lexically_normal().string();
+    std::string folder = std::filesystem::absolute(*options->output, ec).string();
     AddTrailingBackslash(folder);
     p.SaveTo = folder;
   }
@@ -240,8 +224,7 @@ int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
   form.afterMessage = [&] { run.checkFinished(); };
   loop.post(kHeadlessStart, 0, 0);
 
-  QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
-  QObject::connect(&notifier, &QSocketNotifier::activated, [&] { run.interrupted(); });
+  StopSignals stopSignals([&] { run.interrupted(); });
 
   app.exec();
   return run.exitCode();

@@ -1,5 +1,7 @@
 #include "app/WindowApp.h"
 
+#include "app/StopSignals.h"
+
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
 #include "engine/ConverterCommand.h"
@@ -21,9 +23,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -52,7 +57,48 @@ class SuggestLocks : public SuggestLocking {
   TFormMain& form_;
 };
 
-int Run(QApplication& app, const std::vector<std::string>& args) {
+// Errors escaping a click or any other event handler are shown, and the
+// loop goes on.
+class NorvaleApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      ShowError(QString::fromStdString(e.what()));
+    } catch (...) {
+      ShowError(QString());
+    }
+    return false;
+  }
+};
+
+// Relative file arguments are made absolute here: a second start hands them
+// to an instance that runs in another folder.
+std::vector<std::string> FileArguments(const std::vector<std::string>& args) {
+  std::vector<std::string> files;
+  bool onlyFiles = false;
+  for (const std::string& a : args) {
+    if (!onlyFiles && a == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    std::error_code ec;
+    std::string path = a.empty() ? a : std::filesystem::absolute(a, ec).string();
+    files.push_back(ec ? a : path);
+  }
+  return files;
+}
+
+// Restores the standard-error boxes however Run ends.
+struct MessageBoxesScope {
+  explicit MessageBoxesScope(platform::MessageBoxes* boxes) { platform::SetMessageBoxes(boxes); }
+  ~MessageBoxesScope() { platform::SetMessageBoxes(nullptr); }
+};
+
+int Run(QApplication& app, const std::vector<std::string>& files) {
   HoldRunningMark();
   Config();
   DebugLogInit();
@@ -61,7 +107,7 @@ int Run(QApplication& app, const std::vector<std::string>& args) {
   QApplication::setDesktopFileName("norvale");
   norvale_style::ApplyNorvaleStyle(app);
   QtMessageBoxes boxes;
-  platform::SetMessageBoxes(&boxes);
+  MessageBoxesScope boxesScope(&boxes);
 
   // The hand-off decision comes first: a start that hands its files to the
   // running Norvale builds nothing else and ends at once.
@@ -70,18 +116,21 @@ int Run(QApplication& app, const std::vector<std::string>& args) {
   // Lets test runs keep to themselves instead of handing files to each other
   // (or to the user's own Norvale).
   if (const char* tag = std::getenv("NORVALE_INSTANCE_TAG")) instanceOptions.tag = tag;
-  MyOneInstance oneInstance(instanceLoop, args, instanceOptions);
+  MyOneInstance oneInstance(instanceLoop, files, instanceOptions);
   if (oneInstance.handedOver()) return 0;
 
   platform::QtEventLoop loop;
+  // The logic outlives the widgets that show its lists: the window (and the
+  // dialogs, its children) are destroyed first.
+  std::optional<TFormMain> form;
   MainWindow window;
   TFormMain::Options options;
-  options.args = args;
-  TFormMain form(loop, window, options);
-  window.attach(form);
+  options.args = files;
+  form.emplace(loop, window, options);
+  window.attach(*form);
   oneInstance.OnActivate = [&window] { window.activate(); };
   oneInstance.OnInstanceStarted = [&form](const std::vector<std::string>& params) {
-    form.OneInstance1InstanceStarted(params);
+    form->OneInstance1InstanceStarted(params);
   };
 
   SettingsDialog settings(&window);
@@ -93,33 +142,53 @@ int Run(QApplication& app, const std::vector<std::string>& args) {
   spareForm.setWindowTitle("Form1");
   window.onShowSettings = [&settings] { settings.exec(); };
   window.onShowAbout = [&about] { about.exec(); };
-  SuggestLocks suggestLocks(form);
+  SuggestLocks suggestLocks(*form);
   SuggestPlayerCheck suggestCheck(suggestLocks, suggest.form());
-  form.checkSuggestPlayer = [&suggestCheck](int extensionId) { suggestCheck.run(extensionId); };
+  form->checkSuggestPlayer = [&suggestCheck](int extensionId) { suggestCheck.run(extensionId); };
 
   loop.setReceiver([&form](platform::Message& m) {
-    // An error escaping a handler is shown, and the loop goes on.
     try {
-      form.Dispatch(m);
+      form->Dispatch(m);
     } catch (const std::exception& e) {
       ShowError(QString::fromStdString(e.what()));
     } catch (...) {
       ShowError(QString());
     }
   });
+  // A kill or a logout closes the window like the user would.
+  StopSignals stopSignals([&window] { window.close(); });
 
   window.show();
   app.exec();
-  platform::SetMessageBoxes(nullptr);
+  oneInstance.OnActivate = nullptr;
+  oneInstance.OnInstanceStarted = nullptr;
+  form->checkSuggestPlayer = nullptr;
   return 0;
+}
+
+bool HaveDisplay() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 int RunWindow(int argc, char** argv, const std::vector<std::string>& args) {
-  QApplication app(argc, argv);
+  if (!HaveDisplay()) {
+    std::fprintf(stderr,
+                 "norvale: no display to open the window on.\n"
+                 "To convert without a window: norvale --headless --manufacturer ... --device ... FILE...\n");
+    return 1;
+  }
+  // Qt sees only the program's name: every argument is a file.
+  int qtArgc = 1;
+  NorvaleApplication app(qtArgc, argv);
+  (void)argc;
   try {
-    return Run(app, args);
+    return Run(app, FileArguments(args));
   } catch (const std::exception& e) {
     ShowError(QString::fromStdString(e.what()));
   } catch (...) {

@@ -112,9 +112,10 @@ void TFormMain::InitHandler(platform::Message& m) {
     DebugLog(LOG_GENERAL, "TFormMain::InitHandler: EXCEPTION creating mutex");
   }
   if (!suggestMutex_ || !gridViewLock_) {
-    ShowWarning(
-        "Could not initialize TCriticalSection object - OUT OF MEMORY. Please free some resources by stopping other "
-        "applications and then try again");
+    ShowWarning("%s", Configuration::GetText("FORMMAIN_LOCKS",
+                                             "Could not initialize TCriticalSection object - OUT OF MEMORY. Please "
+                                             "free some resources by stopping other applications and then try again")
+                          .c_str());
     shutDown();
     return;
   }
@@ -126,9 +127,10 @@ void TFormMain::InitHandler(platform::Message& m) {
     downloadQueue = queue_.get();
     DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Download queue created OK");
   } catch (...) {
-    ShowWarning(
-        "Could not initialize DownloadQueue object - OUT OF MEMORY. Please free some resources by stopping other "
-        "applications and then try again");
+    ShowWarning("%s", Configuration::GetText("FORMMAIN_QUEUE",
+                                             "Could not initialize DownloadQueue object - OUT OF MEMORY. Please free "
+                                             "some resources by stopping other applications and then try again")
+                          .c_str());
     shutDown();
     return;
   }

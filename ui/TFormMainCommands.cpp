@@ -99,7 +99,9 @@ void TFormMain::ButtonDeleteURLClick() {
   DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
   UNLOCK_GRID();
   ListviewQueueSelectItem();
-  if (!removed) ShowWarning("You can only removed queued or finished downloads");
+  if (!removed)
+    ShowWarning("%s",
+                Configuration::GetText("FORMMAIN_DELETE", "You can only removed queued or finished downloads").c_str());
 }
 
 void TFormMain::Clearfinished1Click() {

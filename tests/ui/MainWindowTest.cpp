@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 
@@ -38,8 +40,8 @@ class MainWindowTest : public FormTest {
   }
 
   void TearDown() override {
+    window.reset();  // the widgets go first: the drop-downs still refer to the form's lists
     qtForm.reset();
-    window.reset();
     FormTest::TearDown();
   }
 
@@ -132,6 +134,63 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
 
   testing_support::WriteFile(running + ".go", "");
   ProcessUntil([&] { return list->subText(3, 2) == "Done"; });
+}
+
+// The controls reach the logic: real clicks on the real widgets.
+TEST_F(MainWindowTest, ClicksReachTheirCommands) {
+  platform::RecordingShell shell;
+  platform::ScopedShell useShell(&shell);
+  std::string clip = Source("picked.avi");
+  int dialogs = 0;
+  window->fileChooser = [&]() -> std::optional<std::vector<std::string>> {
+    ++dialogs;
+    return std::vector<std::string>{clip};
+  };
+
+  // The placeholder's button: outside it nothing happens, on it the file dialog opens.
+  PlaceholderPicture* picture = window->imageListview();
+  QTest::mouseMove(picture, QPoint(20, 20));
+  QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(dialogs, 0);
+  QTest::mouseMove(picture, QPoint(300, 120));
+  EXPECT_EQ(picture->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(300, 120));
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(window->listviewQueue()->rowCount(), 1);
+  EXPECT_FALSE(picture->isVisible());
+
+  QTest::mouseClick(window->button("Add file(s)"), Qt::LeftButton);
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(window->listviewQueue()->rowCount(), 2);
+
+  QTest::mouseClick(window->labelAdvanced(), Qt::LeftButton);
+  EXPECT_EQ(window->height(), 321);
+  EXPECT_TRUE(window->button("Settings")->isVisible());  // still reachable when folded
+  QTest::mouseClick(window->labelAdvanced(), Qt::LeftButton);
+  EXPECT_EQ(window->height(), 432);
+
+  QTest::mouseClick(window->button("Help"), Qt::LeftButton);
+  QTest::mouseClick(window->button("Show videos"), Qt::LeftButton);
+  for (QLabel* l : window->findChildren<QLabel*>())
+    if (l->toolTip() == "Click to visit our Facebook page") QTest::mouseClick(l, Qt::LeftButton);
+  ASSERT_EQ(shell.opened.size(), 3u);
+  EXPECT_TRUE(shell.opened[0].ends_with("/help.html")) << shell.opened[0];
+  EXPECT_TRUE(std::filesystem::exists(shell.opened[0]));
+  EXPECT_EQ(shell.opened[1], dir + "out/");
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "out/"));
+  EXPECT_EQ(shell.opened[2].rfind("https://", 0), 0u);
+  ProcessUntil([&] { return window->listviewQueue()->subText(1, 2) == "Done"; });
+}
+
+// The folder box hands back the very folder it was given, also one longer
+// than a line edit's usual limit or one whose name is not UTF-8.
+TEST_F(MainWindowTest, SaveFolderSurvivesTheBox) {
+  for (const std::string& folder : {"/media/" + std::string(300, 'x') + "/", std::string("/media/caf\xE9/")}) {
+    Config().prefs.SaveTo = folder;
+    qtForm->ButtonSettingsClick();  // no dialog attached: as if it was cancelled
+    EXPECT_EQ(window->saveToText(), folder);
+    EXPECT_EQ(Config().prefs.SaveTo, folder);
+  }
 }
 
 TEST_F(MainWindowTest, EmptyWindowScreenshot) {

@@ -1,5 +1,5 @@
 norvale_add_gtest(mainwindow_tests
   SOURCES MainWindowTest.cpp
-  LIBS norvale_qtui
-  LABELS qt)
+  LIBS norvale_qtui Qt6::Test
+  LABELS qt sanitize)
 target_compile_definitions(mainwindow_tests PRIVATE NORVALE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

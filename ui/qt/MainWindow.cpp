@@ -117,7 +117,7 @@ void MainWindow::build() {
   editSaveTo_ = new QLineEdit(this);
   editSaveTo_->setGeometry(10, 222, 454, 21);
   editSaveTo_->setReadOnly(true);  // picked through the folder dialog only
-  editSaveTo_->setMaxLength(255);
+  editSaveTo_->setMaxLength(4096);
   browseSaveTo_ = new QToolButton(this);
   browseSaveTo_->setGeometry(466, 222, 22, 21);
   browseSaveTo_->setText("\u2026");
@@ -144,7 +144,9 @@ void MainWindow::build() {
   panelAdvanced_ = new QWidget(this);
   panelAdvanced_->setGeometry(10, 316, 478, 105);
 
-  addButton("Settings", 305);
+  // Beside the device list, so it stays visible when the advanced options
+  // are folded away.
+  addButton("Settings", 264);
 
   notice_ = new NoticeWindow();
 }
@@ -218,9 +220,13 @@ void MainWindow::setPlaceholderVisible(bool visible) {
 
 void MainWindow::setDeleteEnabled(bool enabled) { buttonDelete_->setEnabled(enabled); }
 
-std::string MainWindow::saveToText() const { return Std(editSaveTo_->text()); }
+// The box cannot be typed into, so its text is always the folder last set:
+// that exact path is kept and given back, also when it is not valid UTF-8 and
+// would not survive a trip through the box's display text.
+std::string MainWindow::saveToText() const { return saveTo_; }
 
 void MainWindow::setSaveToText(const std::string& text) {
+  saveTo_ = text;
   editSaveTo_->setText(Text(text));
   editSaveTo_->setToolTip(Text(text));
 }
@@ -318,6 +324,9 @@ void MainWindow::paintEvent(QPaintEvent*) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!form_) return false;
+  // The label and the badge act on release; their press must not reach the
+  // window, which would start moving it and keep the release for itself.
+  if (event->type() == QEvent::MouseButtonPress && (watched == labelAdvanced_ || watched == socialBadge_)) return true;
   if (watched == labelAdvanced_) {
     if (event->type() == QEvent::Enter) form_->LabelAdvancedMouseEnter();
     if (event->type() == QEvent::Leave) form_->LabelAdvancedMouseLeave();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 class ChoiceCombo;
 class NoticeWindow;
@@ -88,6 +89,7 @@ class MainWindow : public QWidget, public MainWindowView {
   QLabel* socialBadge_ = nullptr;
   NoticeWindow* notice_ = nullptr;
   std::vector<QPushButton*> buttons_;
+  std::string saveTo_;
   bool dragging_ = false;
   QPoint dragOffset_;
   bool shownOnce_ = false;

@@ -60,6 +60,12 @@ void PlaceholderPicture::paintEvent(QPaintEvent*) {
   p.drawText(kButton, Qt::AlignCenter, "+  Add your videos");
 }
 
+void PlaceholderPicture::mousePressEvent(QMouseEvent* event) {
+  // Taken here: passed on, the press would start moving the window, which
+  // then keeps the release that makes the click.
+  event->accept();
+}
+
 void PlaceholderPicture::mouseMoveEvent(QMouseEvent* event) {
   QPoint pos = event->position().toPoint();
   if (onMouseMove) onMouseMove(pos.x(), pos.y());

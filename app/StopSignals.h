@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+// Turns SIGINT, SIGTERM and SIGHUP into a call on the Qt loop's thread, so a
+// Ctrl+C, a kill or a logout ends Norvale like a close does (the converters
+// are ended and their partial files removed). SIGPIPE is ignored: a closed
+// output pipe is noticed as a write error instead. One instance at a time.
+class StopSignals {
+ public:
+  explicit StopSignals(std::function<void()> onStop);
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  std::function<void()> onStop_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
