@@ -107,8 +107,12 @@ void ConverterOutput::rememberMessage(const char* line) {
   // of them in the same line is what counts.
   const char* lastReturn = std::strrchr(line, '\r');
   if (lastReturn) line = lastReturn + 1;
-  std::string text = ReadableReason(line, std::string::npos);
-  if (text.empty() || IsProgressLine(text.c_str())) return;
+  // Decided on the text in place: progress lines come several times a second
+  // and must not cost an allocation each.
+  const char* start = line;
+  while (*start != '\0' && (static_cast<unsigned char>(*start) <= 0x20 || *start == 0x7f)) ++start;
+  if (*start == '\0' || IsProgressLine(start)) return;
+  std::string text = ReadableReason(start, std::string::npos);
   // The converter's closing summary says less than the line before it.
   if (text == "Conversion failed!" && !lastMessage_.empty()) return;
   lastMessage_ = std::move(text);
