@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,11 +46,13 @@ class HeadlessTest : public ::testing::Test {
 };
 
 TEST_F(HeadlessTest, ConvertsFilesForAShippedDevice) {
-  std::string a = Clip("first clip.avi");
+  Clip("first clip.avi");
   std::string b = Clip("-second $clip;.avi");
   std::string out = dir + "out";
+  // File names relative to the folder the command runs in.
+  ASSERT_EQ(chdir(dir.c_str()), 0);
   Result r = Norvale({"--headless", "--manufacturer", "android", "--device", "Android phone (older, SD)", "--output",
-                      out, "--jobs", "2", a, b});
+                      "out", "--jobs", "2", "first clip.avi", b});
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("2 converted, 0 failed"), std::string::npos) << r.output;
   for (const char* name : {"first clip", "-second $clip;"}) {
@@ -63,6 +68,32 @@ TEST_F(HeadlessTest, ConvertsFilesForAShippedDevice) {
   }
   // A headless run never writes the user's settings.
   EXPECT_FALSE(fs::exists(Configuration::SettingsPath()));
+}
+
+TEST_F(HeadlessTest, InterruptStopsTheConversionsAndLeavesNothing) {
+  std::string clip = Clip("long.avi");
+  auto p = platform::GetProcessFactory().create();
+  std::string error;
+  // A 4K HEVC encode takes long enough to be interrupted.
+  ASSERT_TRUE(
+      p->start({NORVALE_PROGRAM, "--headless", "--device", "Apple TV 4K", "--output", dir + "out", clip}, &error))
+      << error;
+  std::string output;
+  char buf[4096];
+  bool exited = false;
+  while (!exited && output.find("long.avi: Converting") == std::string::npos) {
+    exited = p->waitForExit(50) == platform::Process::WaitResult::Exited;
+    while (int n = p->readOutput(buf, sizeof buf)) output.append(buf, static_cast<size_t>(n));
+  }
+  ASSERT_FALSE(exited) << output;
+  kill(p->pid(), SIGINT);
+  while (!exited) {
+    exited = p->waitForExit(100) == platform::Process::WaitResult::Exited;
+    while (int n = p->readOutput(buf, sizeof buf)) output.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(p->exitStatus().code, 1) << output;
+  EXPECT_NE(output.find("long.avi: Error: Stopped"), std::string::npos) << output;
+  EXPECT_TRUE(fs::is_empty(dir + "out")) << "partial output left behind";
 }
 
 TEST_F(HeadlessTest, CorruptInputFailsWithTheReason) {
@@ -91,6 +122,8 @@ TEST_F(HeadlessTest, UsageErrorsNameWhatIsOffered) {
   EXPECT_EQ(Norvale({"--headless", "--jobs", "11", "x.avi"}).exitCode, 2);
   EXPECT_EQ(Norvale({"--headless", "--bogus"}).exitCode, 2);
   EXPECT_EQ(Norvale({"--headless"}).exitCode, 2);
+  EXPECT_EQ(Norvale({"--headless", "--output", "", "x.avi"}).exitCode, 2);
+  EXPECT_EQ(Norvale({"--headless", ""}).exitCode, 2);
 }
 
 TEST_F(HeadlessTest, ListHelpAndVersion) {

@@ -231,7 +231,11 @@ TEST_F(FormTest, CloseStoresTheChoiceUnlessHeadless) {
 }
 
 TEST_F(FormTest, DispatchRoutesByNumber) {
+  Preferences& p = Config().prefs;
+  fs::create_directories(p.debugLogFolder);
+  fs::remove(p.debugLogFile);
   Init();
+  p.debugMask = LOG_GENERAL;
   platform::Message hit{WM_NCHITTEST, 0, 0, HTCLIENT};
   form->Dispatch(hit);
   EXPECT_EQ(hit.result, HTCAPTION);
@@ -243,6 +247,15 @@ TEST_F(FormTest, DispatchRoutesByNumber) {
     platform::Message m{unused, 0, 0, 0};
     form->Dispatch(m);
   }
+  std::string log = ReadFile(p.debugLogFile);
+  p.debugMask = 0;
+  for (const char* line :
+       {"TFormMain::DownloadQueueUpdateIconHandler: Not used", "TFormMain::DownloadThreadPopupHandler: END - Not used",
+        "TFormMain::MessageHandler_SetStopState: - NOT USED",
+        "TFormMain::MessageHandler_ShowActiveDownloadCount: Not used",
+        "TFormMain::MessageHandler_SetPauseState: Not used", "TFormMain::DownloadCompleteHandler[",
+        "TFormMain::MessageHandler_Stop: Stopping downloads"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
   Config().newVersionCaption = "New";
   Config().newVersionText = "<a href='x'>get it</a>";
   loop.post(UM_NEW_VERSION_AVAILABLE, 0, 0);

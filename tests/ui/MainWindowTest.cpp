@@ -1,3 +1,4 @@
+#include "BuildInfo.h"
 #include "platform/QtEventLoop.h"
 #include "tests/ui/FormTestSupport.h"
 #include "ui/qt/MainWindow.h"
@@ -191,6 +192,34 @@ TEST_F(MainWindowTest, SaveFolderSurvivesTheBox) {
     EXPECT_EQ(window->saveToText(), folder);
     EXPECT_EQ(Config().prefs.SaveTo, folder);
   }
+}
+
+// The picture in the README: the shipped devices and rows in the states a
+// user sees.
+TEST_F(MainWindowTest, ReadmeScreenshot) {
+  window.reset();
+  qtForm.reset();
+  std::filesystem::copy_file(NORVALE_SOURCE_DIR "/profiles.txt", dir + "profiles.txt",
+                             std::filesystem::copy_options::overwrite_existing);
+  window = std::make_unique<MainWindow>();
+  qtForm = std::make_unique<TFormMain>(qtLoop, *window, TFormMain::Options{});
+  window->attach(*qtForm);
+  window->show();
+  ProcessUntil([&] { return qtForm->downloadQueue != nullptr; });
+  ASSERT_EQ(qtForm->choices.ComboManufacturer.currentText(), "Apple");
+  window->setPlaceholderVisible(false);
+  QueueListView& list = window->queueList();
+  struct Row {
+    const char *name, *size, *progress, *status;
+  } rows[] = {{"Summer holiday 2026.mov", "812.4 MB", "100%", "Done"},
+              {"Birthday party.avi", "233.9 MB", "64%", "Converting"},
+              {"Concert (front row).mkv", "150.7 MB", "17%", "Converting"},
+              {"old-camcorder-tape.mpg", "96.2 MB", "100%", "Error: Invalid data found when processing input"},
+              {"Interview.mp4", "48.5 MB", "", "Queued"}};
+  for (const Row& r : rows) list.appendRow(r.name, {r.size, r.progress, r.status}, nullptr);
+  window->setSaveToText("/home/you/Videos/");
+  std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+  EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/readme.png"));
 }
 
 TEST_F(MainWindowTest, EmptyWindowScreenshot) {

@@ -43,7 +43,12 @@ class ProgressDelegate : public QStyledItemDelegate {
     filled.setWidth(bar.width() * std::clamp(percent, 0, 100) / 100);
     painter->setBrush(failed ? QColor(kFailure) : QColor(norvale_style::kAccent));
     if (filled.width() > 0) painter->drawRoundedRect(filled, 3, 3);
-    painter->setPen(percent > 55 ? Qt::white : option.palette.color(QPalette::Text));
+    // The text reads dark on the empty part of the bar and white on the
+    // filled part, whatever the split.
+    painter->setPen(option.palette.color(QPalette::Text));
+    painter->drawText(bar, Qt::AlignCenter, text);
+    painter->setClipRect(filled);
+    painter->setPen(Qt::white);
     painter->drawText(bar, Qt::AlignCenter, text);
     painter->restore();
   }
