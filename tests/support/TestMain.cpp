@@ -14,6 +14,12 @@ namespace testing_support {
 void SetTempHome(const std::string& home);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps a little memory for the life of the process (Qt renders
+// text through it on the offscreen platform); it is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so.1\n"; }
+#endif
+
 #if defined(__SANITIZE_THREAD__)
 // Qt is not built with ThreadSanitizer: its own locking (QMutex on futexes,
 // for instance around QCoreApplication::postEvent's queue) is invisible to it,
