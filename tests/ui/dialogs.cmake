@@ -11,7 +11,7 @@ norvale_add_gtest(dialogs_tests
 norvale_add_gtest(dialogs_qt_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DialogWidgetsTest.cpp
   LIBS norvale_qtdialogs
-  LABELS qt)
+  LABELS qt sanitize)
 target_compile_definitions(dialogs_qt_tests PRIVATE NORVALE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(dialogs_qt_tests PRIVATE Qt6::Test)

@@ -13,7 +13,7 @@ target_link_libraries(oneinstance_driver PRIVATE norvale_ui_instance norvale_pla
 norvale_add_gtest(oneinstance_process_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/OneInstanceProcessTest.cpp
   LIBS norvale_ui_instance
-  LABELS process)
+  LABELS process sanitize)
 target_compile_definitions(oneinstance_process_tests
   PRIVATE ONEINSTANCE_DRIVER="$<TARGET_FILE:oneinstance_driver>")
 add_dependencies(oneinstance_process_tests oneinstance_driver)
