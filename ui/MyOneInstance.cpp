@@ -35,20 +35,6 @@ constexpr long kSliceMs = 50;
 // badly wrong, and this start then simply runs its own window.
 constexpr int kMaxRounds = 5;
 
-const char* StartName(MyOneInstance::Start start) {
-  switch (start) {
-    case MyOneInstance::Start::StandAlone:
-      return "stand-alone";
-    case MyOneInstance::Start::First:
-      return "first";
-    case MyOneInstance::Start::TookOver:
-      return "took over";
-    case MyOneInstance::Start::HandedOver:
-      return "handed over";
-  }
-  return "?";
-}
-
 std::string ObjectName(const char* base, const OneInstanceOptions& options) {
   return platform::PerUserObjectName(base, options.tag);
 }
@@ -249,4 +235,18 @@ void MyOneInstance::notify(const std::vector<std::string>& list) {
     }
   }
   if (OnInstanceStarted) OnInstanceStarted(list);
+}
+
+const char* MyOneInstance::StartName(Start start) {
+  switch (start) {
+    case Start::StandAlone:
+      return "stand-alone";
+    case Start::First:
+      return "first";
+    case Start::TookOver:
+      return "took-over";
+    case Start::HandedOver:
+      return "handed-over";
+  }
+  return "?";
 }

@@ -55,6 +55,8 @@ class MyOneInstance {
   MyOneInstance& operator=(const MyOneInstance&) = delete;
 
   Start start() const { return start_; }
+  // "stand-alone", "first", "took-over" or "handed-over", for logs.
+  static const char* StartName(Start start);
   // True when the arguments went to the running instance: the caller then
   // skips its own initialisation, shows no window and ends with status 0.
   bool handedOver() const { return start_ == Start::HandedOver; }

@@ -1,10 +1,9 @@
 // Every test process runs in a home folder of its own, so no test ever reads
 // or writes the real user's settings, logs or videos.
+#include "platform/fakes/TemporaryHome.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,19 +32,10 @@ extern "C" const char* __tsan_default_suppressions() {
 #endif
 
 int main(int argc, char** argv) {
-  std::string base = std::filesystem::temp_directory_path().string() + "/norvale-test-XXXXXX";
-  if (!mkdtemp(base.data())) return 3;
+  std::string base = platform::UseTemporaryHome("norvale-test");
+  if (base.empty()) return 3;
   testing_support::SetTempHome(base);
-  setenv("HOME", base.c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (base + "/.config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (base + "/.local/share").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (base + "/.cache").c_str(), 1);
-  std::string runtime = base + "/runtime";
-  mkdir(runtime.c_str(), 0700);
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-  unsetenv("XDG_VIDEOS_DIR");
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("LC_ALL", "C.UTF-8", 0);
 
   testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();

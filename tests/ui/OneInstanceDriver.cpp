@@ -27,20 +27,6 @@ void Say(const std::string& line) {
   std::fflush(stdout);
 }
 
-const char* StartWord(MyOneInstance::Start start) {
-  switch (start) {
-    case MyOneInstance::Start::StandAlone:
-      return "stand-alone";
-    case MyOneInstance::Start::First:
-      return "first";
-    case MyOneInstance::Start::TookOver:
-      return "took-over";
-    case MyOneInstance::Start::HandedOver:
-      return "handed-over";
-  }
-  return "?";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,7 +49,7 @@ int main(int argc, char** argv) {
   });
 
   MyOneInstance oneInstance(instanceLoop, args, options);
-  Say(std::string("START ") + StartWord(oneInstance.start()));
+  Say(std::string("START ") + MyOneInstance::StartName(oneInstance.start()));
   if (oneInstance.handedOver()) return 0;
 
   oneInstance.OnActivate = [] { Say("ACTIVATE"); };
