@@ -10,13 +10,11 @@
 #include "core/SysUtils.h"
 #include "engine/MyVideo.h"
 #include "platform/QtEventLoop.h"
+#include "profiles/TextCompare.h"
 #include "ui/TFormMain.h"
 
 #include <QCoreApplication>
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -25,12 +23,6 @@ namespace {
 // Posted after UM_INIT, so the choices and files are applied once the
 // profiles are loaded and the queue exists.
 constexpr uint32_t kHeadlessStart = WM_USER + 3000;
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 std::string Offered(const ChoiceList& list) {
   std::string out;
@@ -85,7 +77,7 @@ bool HeadlessRun::applyChoices() {
     // A device named alone: take the first manufacturer that has it.
     for (const Manufacturer& m : c.manufacturers)
       for (const OutputDevice& d : m.devices)
-        if (!manufacturer && EqualsIgnoringCase(d.name, *o_.device)) manufacturer = m.name;
+        if (!manufacturer && SameTextIgnoringCase(d.name, *o_.device)) manufacturer = m.name;
     if (!manufacturer) {
       std::string offered;
       for (const Manufacturer& m : c.manufacturers)
