@@ -129,6 +129,8 @@ int Run(QApplication& app, const std::vector<std::string>& files) {
   form.emplace(loop, window, options);
   window.attach(*form);
   oneInstance.OnActivate = [&window] { window.activate(); };
+  // Files handed over while the window closes would never be queued.
+  window.onClosing = [&oneInstance] { oneInstance.stopReceiving(); };
   oneInstance.OnInstanceStarted = [&form](const std::vector<std::string>& params) {
     form->OneInstance1InstanceStarted(params);
   };

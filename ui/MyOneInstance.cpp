@@ -189,6 +189,7 @@ void MyOneInstance::becomeFirst(Start how) {
       return;
     }
     InstanceBlock(block_->data()).setWindow(pid_);
+    receiving_ = true;
     listener_ = std::thread([this] { listen(); });
     turn_->post();
   } catch (const std::exception& e) {
@@ -203,8 +204,20 @@ void MyOneInstance::listen() {
     loop_.post(UM_INSTANCE_HANDOFF, 0, 0);
 }
 
+void MyOneInstance::stopReceiving() {
+  if (!receiving_) return;
+  receiving_ = false;
+  StartupLock lock(*block_, options_.waitMs);
+  InstanceBlock block(block_->data());
+  if (block.window() == pid_) block.setWindow(0);
+  block_->unlock(pid_);  // the liveness lock: waiting starts see this instance gone
+  DebugLog(LOG_GENERAL, "MyOneInstance::stopReceiving: no more hand-offs");
+}
+
 void MyOneInstance::receive(platform::Message& message) {
-  if (message.msg != UM_INSTANCE_HANDOFF || !turn_) return;
+  // After stopReceiving the turn is not given back: the waiting start sees
+  // this instance gone and keeps its files.
+  if (message.msg != UM_INSTANCE_HANDOFF || !turn_ || !receiving_) return;
   DebugLog(LOG_GENERAL, "MyOneInstance::receive: BEGIN");
   InstanceBlock block(block_->data());
   if (block.window() == pid_) {

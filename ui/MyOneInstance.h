@@ -61,6 +61,12 @@ class MyOneInstance {
   // skips its own initialisation, shows no window and ends with status 0.
   bool handedOver() const { return start_ == Start::HandedOver; }
 
+  // The window is closing: from now on a later start runs a window of its
+  // own with its files, instead of handing them to this instance, whose loop
+  // is about to end and would never queue them. A start caught in the middle
+  // of a hand-off notices and decides afresh. User-interface thread only.
+  void stopReceiving();
+
   // Both run on the user-interface thread, activation first. Set them before
   // the loop runs. The list is only valid during the call.
   std::function<void(const std::vector<std::string>&)> OnInstanceStarted;
@@ -91,4 +97,5 @@ class MyOneInstance {
   std::unique_ptr<platform::SharedSemaphore> notify_;
   std::thread listener_;
   std::atomic<bool> stopping_{false};
+  bool receiving_ = false;
 };

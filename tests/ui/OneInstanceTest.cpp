@@ -106,6 +106,35 @@ TEST_F(OneInstanceTest, StartAfterTheFirstHasGoneIsFirstAtOnce) {
   EXPECT_EQ(turnCount(), 1);
 }
 
+// A closing window stops receiving: files handed over then would never be
+// queued, so later starts keep them, also one caught in mid hand-off.
+TEST_F(OneInstanceTest, ClosingInstanceLetsLaterStartsKeepTheirFiles) {
+  MyOneInstance first(firstLoop, {}, options);
+  std::vector<std::vector<std::string>> received;
+  first.OnInstanceStarted = [&](const std::vector<std::string>& list) { received.push_back(list); };
+
+  std::unique_ptr<MyOneInstance> caught;
+  std::thread starter(
+      [&] { caught = std::make_unique<MyOneInstance>(laterLoop, std::vector<std::string>{"/v/a.mp4"}, options); });
+  auto notified = [&] {
+    for (const auto& m : firstLoop.pending())
+      if (m.msg == UM_INSTANCE_HANDOFF) return true;
+    return false;
+  };
+  for (int i = 0; i < 5000 && !notified(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(notified());
+  first.stopReceiving();
+  firstLoop.deliverAll();
+  starter.join();
+  EXPECT_FALSE(caught->handedOver());
+  EXPECT_TRUE(received.empty());
+  caught.reset();
+
+  platform::FakeEventLoop nextLoop;
+  MyOneInstance next(nextLoop, {"/v/b.mp4"}, options);
+  EXPECT_EQ(next.start(), Start::First);
+}
+
 TEST_F(OneInstanceTest, TurnIsGivenBackWhateverTheWindowDoes) {
   MyOneInstance first(firstLoop, {}, options);
   first.OnInstanceStarted = [](const std::vector<std::string>&) { throw std::runtime_error("window failed"); };

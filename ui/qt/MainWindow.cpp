@@ -292,6 +292,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  if (onClosing) onClosing();
   if (form_) form_->FormClose();
   notice_->hide();
   event->accept();

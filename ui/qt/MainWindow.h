@@ -53,6 +53,8 @@ class MainWindow : public QWidget, public MainWindowView {
   // The dialogs, provided by whoever built them.
   std::function<void()> onShowSettings;
   std::function<void()> onShowAbout;
+  // Told first when the window starts closing, before the logic's close.
+  std::function<void()> onClosing;
   // Answers chooseFiles without a dialog (for scripted runs and tests).
   std::function<std::optional<std::vector<std::string>>()> fileChooser;
 
