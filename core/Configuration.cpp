@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <functional>
 #include <limits>
@@ -116,7 +117,9 @@ bool Configuration::Prefs_Lock(const char* file, int line) {
 bool Configuration::Prefs_Unlock(const char* file, int line) {
   DebugLog(LOG_PREFS_UNLOCK, "Configuration::Prefs_Unlock: BEGIN Lock [%p] (%s:%d)",
            static_cast<void*>(&prefsUpdateLock_), file, line);
-  prefsUpdateLock_.unlock();
+  if (!prefsUpdateLock_.unlock())
+    DebugLog(LOG_PREFS_UNLOCK, "Configuration::Prefs_Unlock: Lock [%p] (%s:%d) @@@ FAILED. Error code %ld",
+             static_cast<void*>(&prefsUpdateLock_), file, line, static_cast<long>(EPERM));
   {
     std::lock_guard<std::mutex> g(lockedByMutex_);
     prefsLockedBy_ = "No-one";
@@ -188,6 +191,9 @@ void Configuration::LoadFromRegistry() {
 }
 
 bool Configuration::SaveToRegistry() {
+  // Workers read SaveTo under the lock; re-entrant, so callers that already
+  // hold it are fine.
+  Prefs_Lock(__FILE_NAME__, __LINE__);
   AddTrailingBackslash(prefs.SaveTo);
   std::vector<std::pair<std::string, platform::SettingValue>> values;
   for (const Field& f : Fields()) {
@@ -198,6 +204,7 @@ bool Configuration::SaveToRegistry() {
     else
       values.emplace_back(f.name, static_cast<int32_t>(prefs.*f.flag ? 1 : 0));
   }
+  Prefs_Unlock(__FILE_NAME__, __LINE__);
   platform::IniSettingsStore store(SettingsPath(), "Preferences");
   bool ok = store.save(values);
   if (!ok) DebugLog(LOG_GENERAL, "Configuration::SaveToRegistry: could not write %s", store.path().c_str());

@@ -27,7 +27,7 @@ class LinuxShell : public Shell {
       while (int n = process->readOutput(buffer, sizeof buffer)) out.append(buffer, static_cast<size_t>(n));
       if (exited) break;
     }
-    if (!process->exitStatus().exited) {
+    if (!process->exitStatus().exited || process->exitStatus().code != 0) {
       process->end(0);
       return std::nullopt;
     }

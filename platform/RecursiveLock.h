@@ -29,13 +29,15 @@ class RecursiveLock {
     return acquire(guard, [&] { return freed_.wait_for(guard, timeout, [&] { return count_ == 0; }); });
   }
 
-  void unlock() {
+  // False (and nothing released) when the calling thread does not hold it.
+  bool unlock() {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (count_ == 0 || owner_ != std::this_thread::get_id()) return;  // not ours: nothing to release
+    if (count_ == 0 || owner_ != std::this_thread::get_id()) return false;
     if (--count_ == 0) {
       owner_ = std::thread::id();
       freed_.notify_one();
     }
+    return true;
   }
 
  private:

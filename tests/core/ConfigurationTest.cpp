@@ -211,7 +211,7 @@ TEST_F(ConfigurationTest, WaitingThreadTracesTheHolderEverySlice) {
   Preferences& p = Config().prefs;
   std::filesystem::create_directories(p.debugLogFolder);
   std::filesystem::remove(p.debugLogFile);
-  p.debugMask = LOG_PREFS_LOCK;
+  p.debugMask = LOG_PREFS_LOCK | LOG_PREFS_UNLOCK;
   Configuration c;
   c.Prefs_Lock("Holder.cpp", 1);
   uint64_t holder = platform::CurrentThreadId();
@@ -228,6 +228,10 @@ TEST_F(ConfigurationTest, WaitingThreadTracesTheHolderEverySlice) {
     log = ReadFile(p.debugLogFile);
   }
   EXPECT_FALSE(got);
+  // A thread that does not hold the lock cannot release it; the trace says so.
+  std::thread stranger([&] { c.Prefs_Unlock("Stranger.cpp", 5); });
+  stranger.join();
+  EXPECT_FALSE(got);
   c.Prefs_Unlock("Holder.cpp", 4);
   waiter.join();
   p.debugMask = 0;
@@ -237,6 +241,7 @@ TEST_F(ConfigurationTest, WaitingThreadTracesTheHolderEverySlice) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("(Waiter.cpp:2) WaitForSingleObject returned 0."), std::string::npos);
+  EXPECT_NE(log.find("(Stranger.cpp:5) @@@ FAILED. Error code 1"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -9,12 +9,18 @@ namespace {
 
 TEST(RecursiveLockTest, ReentrantForTheHolderExclusiveForOthers) {
   platform::RecursiveLock lock;
+  EXPECT_FALSE(lock.unlock());  // nobody holds it: nothing to release
   lock.lock();
   EXPECT_TRUE(lock.tryLockFor(std::chrono::milliseconds(0)));  // the holder again
   bool otherGot = true;
-  std::thread other([&] { otherGot = lock.tryLockFor(std::chrono::milliseconds(20)); });
+  bool otherReleased = true;
+  std::thread other([&] {
+    otherGot = lock.tryLockFor(std::chrono::milliseconds(20));
+    otherReleased = lock.unlock();  // not the holder
+  });
   other.join();
   EXPECT_FALSE(otherGot);
+  EXPECT_FALSE(otherReleased);
   lock.unlock();
   std::thread stillHeld([&] { otherGot = lock.tryLockFor(std::chrono::milliseconds(0)); });
   stillHeld.join();
