@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -124,9 +126,24 @@ TEST(GetSpecialFolderTest, KindsMapToXdgFolders) {
   EXPECT_EQ(path, TempHome() + "/Desktop/");
 }
 
-TEST(IsAdminTest, SuperuserIsAdmin) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+TEST(IsAdminTest, SuperuserAndAdministrativeGroupsAreAdmin) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to change users";
   EXPECT_TRUE(IsAdmin());
+  const group* sudo = getgrnam("sudo");
+  if (!sudo) GTEST_SKIP() << "no sudo group here";
+  // An ordinary user, in a child: with the sudo group, then without any.
+  auto adminAs = [](std::vector<gid_t> groups) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      bool ok = setgroups(groups.size(), groups.data()) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+      _exit(!ok ? 2 : IsAdmin() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(adminAs({sudo->gr_gid}), 1);
+  EXPECT_EQ(adminAs({}), 0);
 }
 
 TEST(MessageBoxTest, CaptionsAndFormatting) {
