@@ -2,6 +2,7 @@
 
 #include "core/DebugLog.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,15 @@ bool ParseClockTime(const char* text, int64_t& seconds) {
   int hours = 0;
   int minutes = 0;
   float secs = 0;
-  if (std::sscanf(text, "%d:%d:%f", &hours, &minutes, &secs) != 3) return false;
+  int consumed = 0;
+  if (std::sscanf(text, "%d:%d:%n", &hours, &minutes, &consumed) != 2 || consumed == 0) return false;
+  // The seconds are read without the locale: under a comma locale scanf's
+  // %f would stop at the "." and drop the fraction.
+  const char* p = text + consumed;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p == '+') ++p;
+  auto [end, ec] = std::from_chars(p, p + std::strlen(p), secs);
+  if (ec != std::errc() || end == p) return false;
   // A converter never prints these, but a value that cannot become a whole
   // number of seconds must not reach the conversion below.
   if (!std::isfinite(secs) || std::fabs(secs) > 1e12f) return false;

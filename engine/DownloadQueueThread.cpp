@@ -40,7 +40,15 @@ void DownloadQueueThread::handleSite(MyVideo* job) {
     threadInfo->locked_setSite(job);
     // A stop asked for the previous job must not end this one.
     stopRequested.store(false);
-    resume();
+    try {
+      resume();
+    } catch (...) {
+      // No thread could be started: the job goes back to waiting and the
+      // slot stays free, instead of holding a copy nobody will ever end.
+      job->queued = true;
+      threadInfo->locked_cleanupAllocatedData();
+      throw;
+    }
   }
   DebugLog(LOG_GENERAL, "DownloadQueue::DownloadQueueThread::handleSite[%p]: END", static_cast<void*>(this));
 }
@@ -51,7 +59,12 @@ void DownloadQueueThread::resume() {
   // the hand-over already includes this worker.
   suspended.store(false, std::memory_order_release);
   if (!thread.joinable()) {
-    thread = std::thread(&DownloadQueueThread::Execute, this);
+    try {
+      thread = std::thread(&DownloadQueueThread::Execute, this);
+    } catch (...) {
+      suspended.store(true, std::memory_order_release);
+      throw;
+    }
     return;
   }
   ++pendingWakeups;

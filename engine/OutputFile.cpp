@@ -37,6 +37,20 @@ std::string UniqueSuffix() {
   return ".part-" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter.fetch_add(1) + 1);
 }
 
+// ".<name><tail>" in folder, with the name shortened (never inside a UTF-8
+// character) so the whole stays within the 255 bytes a file name may have:
+// a final name close to that limit must still get a temporary one.
+std::string HiddenName(const fs::path& folder, std::string name, const std::string& tail) {
+  constexpr size_t kNameMax = 255;
+  size_t room = kNameMax > tail.size() + 1 ? kNameMax - tail.size() - 1 : 0;
+  if (name.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return (folder / ("." + name + tail)).string();
+}
+
 }  // namespace
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -95,7 +109,7 @@ std::string TemporaryOutputName(const std::string& destination) {
   fs::path dest(destination);
   std::string name = dest.filename().string();
   std::string extension = dest.extension().string();
-  return (dest.parent_path() / ("." + name + UniqueSuffix() + extension)).string();
+  return HiddenName(dest.parent_path(), name, UniqueSuffix() + extension);
 }
 
 CommitResult CommitOutput(const std::string& temporary, const std::string& destination, bool replace,
@@ -128,7 +142,7 @@ CommitResult CommitOutput(const std::string& temporary, const std::string& desti
 
 bool WriteWholeFile(const std::string& path, const std::string& text) {
   fs::path target(path);
-  std::string temporary = (target.parent_path() / ("." + target.filename().string() + UniqueSuffix())).string();
+  std::string temporary = HiddenName(target.parent_path(), target.filename().string(), UniqueSuffix());
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   size_t written = 0;

@@ -1,5 +1,7 @@
 #include "engine/ConverterOutput.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,6 +34,16 @@ TEST(ParseClockTime, ReadsHoursMinutesAndRoundedSeconds) {
       EXPECT_EQ(seconds, c.seconds) << c.text;
     }
   }
+}
+
+// The application's locale may use a comma: the converter's times use a point.
+TEST(ParseClockTime, IgnoresTheLocalesDecimalComma) {
+  if (!testing_support::UseCommaLocale()) GTEST_SKIP() << "no comma locale can be made here";
+  int64_t seconds = 0;
+  bool ok = ParseClockTime("00:01:30.60, start: 0.000000", seconds);
+  testing_support::UseCLocale();
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(seconds, 91);
 }
 
 TEST_F(Output, DurationThenTimeLinesGiveProgress) {

@@ -107,6 +107,21 @@ TEST(OutputFile, TemporaryNameIsHiddenPartialAndKeepsTheExtension) {
   EXPECT_EQ(name.rfind("/out/.my clip.mp4.part-" + std::to_string(::getpid()) + "-", 0), 0u) << name;
   EXPECT_EQ(name.substr(name.size() - 4), ".mp4");
   EXPECT_NE(TemporaryOutputName("/out/my clip.mp4"), name);
+
+  // A final name near the 255-byte limit (80 three-byte characters and more)
+  // still gets a temporary name the file system takes, cut between characters.
+  std::string longName;
+  for (int i = 0; i < 80; ++i) longName += "\xE6\x98\xA0";  // 映
+  longName += "-episode.mp4";
+  ASSERT_LE(longName.size(), 255u);
+  std::string dir = MakeTempDir("long");
+  std::string temporary = TemporaryOutputName(dir + longName);
+  std::string file = temporary.substr(dir.size());
+  EXPECT_LE(file.size(), 255u);
+  EXPECT_EQ(file.substr(file.size() - 4), ".mp4");
+  EXPECT_EQ((static_cast<unsigned char>(file[file.find(".part-") - 1]) & 0xC0), 0x80u) << "ends on a whole character";
+  EXPECT_TRUE(WriteWholeFile(temporary, "x")) << temporary;
+  EXPECT_TRUE(WriteWholeFile(dir + longName, "y"));
 }
 
 TEST(OutputFile, CommitReplacesOnlyWhenAskedTo) {

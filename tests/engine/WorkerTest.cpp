@@ -124,7 +124,7 @@ TEST_F(StubJobs, AHangingConverterIsEndedAndItsPartialOutputRemoved) {
   MainWindowDouble window(2, out);
   std::string pids[2] = {work + "pid-a", work + "pid-b"};
   // One converter ends on SIGTERM, the other ignores it and needs SIGKILL.
-  MyVideo* polite = window.addStubJob(source("a.avi"), script("pidfile " + pids[0] + "\nwrite-output\nhang\n"));
+  MyVideo* polite = window.addStubJob(source("a.avi"), script("write-output\npidfile " + pids[0] + "\nhang\n"));
   MyVideo* stubborn =
       window.addStubJob(source("b.avi"), script("ignore-term\nwrite-output\npidfile " + pids[1] + "\nhang\n"));
   ASSERT_TRUE(window.pumpUntil([&] { return exists(pids[0]) && exists(pids[1]); }));

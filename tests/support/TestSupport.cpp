@@ -2,6 +2,7 @@
 
 #include "platform/Process.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,20 @@ std::string ReadFile(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+bool UseCommaLocale() {
+  static const bool built = [] {
+    std::string folder = TempHome() + "/locales";
+    std::filesystem::create_directories(folder);
+    ProgramResult r = RunProgram({"localedef", "-i", "de_DE", "-f", "UTF-8", folder + "/de_DE.UTF-8"});
+    if (r.exitCode != 0) return false;
+    setenv("LOCPATH", folder.c_str(), 1);
+    return true;
+  }();
+  return built && std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
+void UseCLocale() { std::setlocale(LC_ALL, "C"); }
 
 ProgramResult RunProgram(const std::vector<std::string>& argv) {
   ProgramResult result;

@@ -16,6 +16,13 @@ std::string MakeTempDir(const std::string& hint = "dir");
 std::string WriteFile(const std::string& path, const std::string& contents);
 std::string ReadFile(const std::string& path);
 
+// Switches the process to German number formatting (a comma as the decimal
+// point), built from the system's locale sources into the temporary home.
+// False when that cannot be done here; callers then skip.
+bool UseCommaLocale();
+// Back to the C locale.
+void UseCLocale();
+
 struct ProgramResult {
   bool started = false;
   int exitCode = -1;   // 128 + the signal when a signal ended it

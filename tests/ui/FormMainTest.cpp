@@ -4,7 +4,6 @@
 #include "tests/ui/FormTestSupport.h"
 #include "ui/SizeText.h"
 
-#include <clocale>
 #include <filesystem>
 #include <fstream>
 
@@ -305,11 +304,10 @@ TEST(SizeTextTest, MegabytesWithAPointWhateverTheLocale) {
     const char* text;
   } cases[] = {{1572864, "1.5"}, {262144, ".25"}, {734003200, "700"},     {0, "0"},
                {1000, "0"},      {-1, "?"},       {5368709120LL, "5120"}, {1048576 + 10486, "1.01"}};
-  for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
-    if (!std::setlocale(LC_ALL, locale)) continue;
-    for (const Case& c : cases) EXPECT_EQ(MegabytesText(c.bytes), c.text) << c.bytes << " " << locale;
-  }
-  std::setlocale(LC_ALL, "C");
+  for (const Case& c : cases) EXPECT_EQ(MegabytesText(c.bytes), c.text) << c.bytes;
+  if (!testing_support::UseCommaLocale()) GTEST_SKIP() << "no comma locale can be made here";
+  for (const Case& c : cases) EXPECT_EQ(MegabytesText(c.bytes), c.text) << c.bytes << " (comma locale)";
+  testing_support::UseCLocale();
 }
 
 }  // namespace
