@@ -10,7 +10,6 @@
 #include "engine/MyVideo.h"
 
 #include <chrono>
-#include <new>
 #include <thread>
 
 TFormMain::TFormMain(platform::EventLoop& loop, MainWindowView& view, Options options)

@@ -20,46 +20,52 @@ std::string OwnerText(const char* file, int line) {
   return std::string(file) + ":" + std::to_string(line) + ", thread: " + std::to_string(platform::CurrentThreadId());
 }
 
+// One of the window's two locks with what its traces and owner text need:
+// the grid lock and the suggest lock differ only in these.
+struct WindowLock {
+  platform::RecursiveLock* lock;
+  std::string& owner;
+  uint32_t level;
+  const char* name;      // "Grid" or "Suggest"
+  const char* lockName;  // as the FAILED line calls it
+};
+
+bool Take(const WindowLock& w, const char* file, int line) {
+  DebugLog(w.level, "TFormMain::Lock%s: BEGIN (%s:%d)", w.name, file, line);
+  if (!w.lock) {
+    DebugLog(w.level, "TFormMain::Lock%s: FAILED, could not get %s mutex (%s:%d)", w.name, w.lockName, file, line);
+    return false;
+  }
+  w.lock->lock();
+  w.owner = OwnerText(file, line);
+  DebugLog(w.level, "TFormMain::Lock%s: END (%s:%d)", w.name, file, line);
+  return true;
+}
+
+bool Release(const WindowLock& w, const char* file, int line) {
+  DebugLog(w.level, "TFormMain::Unlock%s: BEGIN (%s:%d)", w.name, file, line);
+  if (w.lock) w.lock->unlock();
+  w.owner = "No-one";
+  DebugLog(w.level, "TFormMain::Unlock%s: END (%s:%d)", w.name, file, line);
+  return true;
+}
+
 }  // namespace
 
 bool TFormMain::LockGrid(const char* file, int line) {
-  DebugLog(LOG_GRID_LOCK, "TFormMain::LockGrid: BEGIN (%s:%d)", file, line);
-  if (!gridViewLock_) {
-    DebugLog(LOG_GRID_LOCK, "TFormMain::LockGrid: FAILED, could not get gridViewLock mutex (%s:%d)", file, line);
-    return false;
-  }
-  gridViewLock_->lock();
-  gridLockOwner = OwnerText(file, line);
-  DebugLog(LOG_GRID_LOCK, "TFormMain::LockGrid: END (%s:%d)", file, line);
-  return true;
+  return Take({gridViewLock_.get(), gridLockOwner, LOG_GRID_LOCK, "Grid", "gridViewLock"}, file, line);
 }
 
 bool TFormMain::UnlockGrid(const char* file, int line) {
-  DebugLog(LOG_GRID_LOCK, "TFormMain::UnlockGrid: BEGIN (%s:%d)", file, line);
-  if (gridViewLock_) gridViewLock_->unlock();
-  gridLockOwner = "No-one";
-  DebugLog(LOG_GRID_LOCK, "TFormMain::UnlockGrid: END (%s:%d)", file, line);
-  return true;
+  return Release({gridViewLock_.get(), gridLockOwner, LOG_GRID_LOCK, "Grid", "gridViewLock"}, file, line);
 }
 
 bool TFormMain::LockSuggest(const char* file, int line) {
-  DebugLog(LOG_SUGGEST_LOCK, "TFormMain::LockSuggest: BEGIN (%s:%d)", file, line);
-  if (!suggestMutex_) {
-    DebugLog(LOG_SUGGEST_LOCK, "TFormMain::LockSuggest: FAILED, could not get suggestLock mutex (%s:%d)", file, line);
-    return false;
-  }
-  suggestMutex_->lock();
-  suggestLockOwner = OwnerText(file, line);
-  DebugLog(LOG_SUGGEST_LOCK, "TFormMain::LockSuggest: END (%s:%d)", file, line);
-  return true;
+  return Take({suggestMutex_.get(), suggestLockOwner, LOG_SUGGEST_LOCK, "Suggest", "suggestLock"}, file, line);
 }
 
 bool TFormMain::UnlockSuggest(const char* file, int line) {
-  DebugLog(LOG_SUGGEST_LOCK, "TFormMain::UnlockSuggest: BEGIN (%s:%d)", file, line);
-  if (suggestMutex_) suggestMutex_->unlock();
-  suggestLockOwner = "No-one";
-  DebugLog(LOG_SUGGEST_LOCK, "TFormMain::UnlockSuggest: END (%s:%d)", file, line);
-  return true;
+  return Release({suggestMutex_.get(), suggestLockOwner, LOG_SUGGEST_LOCK, "Suggest", "suggestLock"}, file, line);
 }
 
 void TFormMain::AddFileToQueue(const std::string& path) {

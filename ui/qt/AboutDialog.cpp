@@ -45,9 +45,7 @@ AboutDialog::AboutDialog(QWidget* parent, const std::string& converterProgram)
   ButtonOK->setDefault(true);
   connect(ButtonOK, &QPushButton::clicked, this, [this] { form_.ButtonOKClick(); });
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ButtonOK);
+  QHBoxLayout* buttons = norvale_style::ButtonRow(ButtonOK);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 10, 12, 12);
   layout->setSpacing(4);

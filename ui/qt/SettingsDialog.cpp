@@ -42,9 +42,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), form_(*this) 
   ButtonOK->setDefault(true);
   connect(ButtonOK, &QPushButton::clicked, this, [this] { form_.ButtonOKClick(); });
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ButtonOK);
+  QHBoxLayout* buttons = norvale_style::ButtonRow(ButtonOK);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(MainPageControl, 1);

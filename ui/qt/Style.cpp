@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QPalette>
+#include <QPushButton>
 #include <QStyleFactory>
 
 namespace norvale_style {
@@ -84,6 +86,13 @@ QFont HeadingFont(int pixelSize, bool bold) {
   font.setPixelSize(pixelSize);
   font.setBold(bold);
   return font;
+}
+
+QHBoxLayout* ButtonRow(QPushButton* button) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(button);
+  return row;
 }
 
 }  // namespace norvale_style

@@ -5,6 +5,8 @@
 #include <QRgb>
 
 class QApplication;
+class QHBoxLayout;
+class QPushButton;
 
 // Norvale's look, shared by the main window and every dialog: the Fusion style
 // with a calm light palette of our own and one accent colour.
@@ -24,6 +26,9 @@ inline constexpr QRgb kNoticeBackground = qRgb(52, 61, 72);  // dark boxes with 
 // Fusion style, palette, the default sans font at 9 pt and a small style sheet
 // for buttons, group boxes and tabs. Call once, before any window is built.
 void ApplyNorvaleStyle(QApplication& app);
+
+// The row at the bottom of a dialog: the button on the right.
+QHBoxLayout* ButtonRow(QPushButton* button);
 
 // The application font at a given pixel size, for headings.
 QFont HeadingFont(int pixelSize, bool bold);

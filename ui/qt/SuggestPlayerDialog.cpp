@@ -50,9 +50,7 @@ SuggestPlayerDialog::SuggestPlayerDialog(QWidget* parent)
   ButtonOK->setDefault(true);
   connect(ButtonOK, &QPushButton::clicked, this, [this] { form_.ButtonOKClick(); });
 
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  bottom->addWidget(ButtonOK);
+  QHBoxLayout* bottom = norvale_style::ButtonRow(ButtonOK);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(14, 12, 14, 12);
   layout->setSpacing(6);
