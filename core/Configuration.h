@@ -38,6 +38,8 @@ struct Preferences {
   bool SuggestPlayerFLV = true;
   int32_t UpdateCheckLast = 0;
   int32_t UpdateCheckInterval = 86400;
+  // A converter that prints nothing for this long is ended and its job fails.
+  int32_t ConverterStallSeconds = 300;
 };
 
 // The one settings object of the process (see Config()), with the lock that
@@ -79,6 +81,13 @@ class Configuration {
   mutable std::mutex lockedByMutex_;
   std::string prefsLockedBy_ = "No-one";
 };
+
+// The folder a job writes into for a SaveTo value: always absolute and ending
+// in "/". An empty value means the default output folder (Videos, else
+// Documents, else home); a relative one is taken inside the home folder, never
+// the working directory, which for a program started from a desktop is
+// anything.
+std::string UsableOutputFolder(const std::string& saveTo);
 
 // The process's settings object, built on first use (start-up uses it first).
 Configuration& Config();

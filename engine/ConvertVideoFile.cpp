@@ -9,9 +9,14 @@
 #include "engine/ConverterCommand.h"
 #include "engine/ConverterOutput.h"
 #include "engine/DownloadQueueThread.h"
+#include "engine/OutputCheck.h"
 #include "engine/OutputFile.h"
 
+#include <sys/statvfs.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #define CONVERT_LOG(format, ...)                                                                   \
@@ -79,6 +84,16 @@ std::string FailureReason(std::string message, const platform::ExitStatus& statu
   return ReadableReason(message);
 }
 
+// True when the file system that holds path (or would hold it) has no room
+// left for this user: a failed converter then failed for that reason,
+// whatever else it printed.
+bool OutOfSpace(const std::string& path) {
+  struct statvfs fs {};
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) return false;
+  return fs.f_bavail == 0;
+}
+
 }  // namespace
 
 void DownloadQueueThread::ConvertVideoFile() {
@@ -110,12 +125,14 @@ void DownloadQueueThread::ConvertVideoFile() {
   // local files, and every job here is one (see below).
   std::string saveTo;
   bool overwrite = false;
+  int stallSeconds = 0;
   {
     PrefsReadScope prefs;
     saveTo = Config().prefs.SaveTo;
     overwrite = Config().prefs.OverwriteOutputFile;
+    stallSeconds = Config().prefs.ConverterStallSeconds;
   }
-  AddTrailingBackslash(saveTo);
+  saveTo = UsableOutputFolder(saveTo);
 
   info.locked_setProgress(true, 0, 0);
   info.locked_setCurrAction("Converting video file");
@@ -128,10 +145,17 @@ void DownloadQueueThread::ConvertVideoFile() {
   std::string converter = FindConverter(exe, ProgramFolder());
   CONVERT_LOG("cmd [%s]", converter.c_str());
 
+  // Checked again here, not only when queued: the file may have been
+  // replaced since, and a pipe would keep the converter waiting for ever.
   std::string destination;
-  std::string nameError;
-  ok = getDestinationName(source, ext, saveTo, overwrite, destination, nameError);
-  if (!ok) info.locked_setErrorMessage(nameError);
+  std::string inputProblem = isLocal ? InputProblem(source) : std::string();
+  if (!inputProblem.empty()) {
+    fail(inputProblem);
+  } else {
+    std::string nameError;
+    ok = getDestinationName(source, ext, saveTo, overwrite, destination, nameError);
+    if (!ok) info.locked_setErrorMessage(nameError);
+  }
   CONVERT_LOG("name: %s", destination.c_str());
   CONVERT_LOG("saved_filename: %s", source.c_str());
 
@@ -139,6 +163,8 @@ void DownloadQueueThread::ConvertVideoFile() {
   std::vector<std::string> argv;
   if (ok) {
     CONVERT_LOG("Ready to convert");
+    int swept = SweepStalePartFiles(std::filesystem::path(destination).parent_path().string());
+    if (swept > 0) CONVERT_LOG("removed %d part files of ended Norvale processes", swept);
     temporary.path = TemporaryOutputName(destination);
     auto built = BuildConverterArguments(converter, cmd, source, temporary.path);
     if (converter.empty() || !built) {
@@ -150,33 +176,58 @@ void DownloadQueueThread::ConvertVideoFile() {
     }
   }
 
+  std::optional<platform::MediaInfo> sourceInfo;
+  if (ok && probe) {
+    std::string why;
+    sourceInfo = probe->probe(source, &why);
+    if (!sourceInfo) CONVERT_LOG("could not probe the source: %s", why.c_str());
+  }
+
   if (ok) {
-    std::string startError;
-    std::string lastMessage;
-    platform::ExitStatus status;
-    RunOutcome outcome =
-        stopRequested.load() ? RunOutcome::Stopped : runConverter(argv, startError, lastMessage, status);
-    switch (outcome) {
+    ConverterRun run;
+    if (stopRequested.load())
+      run.outcome = RunOutcome::Stopped;
+    else
+      run = runConverter(argv, std::chrono::seconds(std::max(stallSeconds, 1)));
+    switch (run.outcome) {
       case RunOutcome::NotStarted:
-        CONVERT_LOG("could not start: %s", startError.c_str());
+        CONVERT_LOG("could not start: %s", run.startError.c_str());
         fail("Could not run " + exe);
         break;
       case RunOutcome::Stopped:
         fail("Stopped");
         break;
+      case RunOutcome::Stalled:
+        fail("The converter stopped making progress");
+        break;
       case RunOutcome::Lost:
         fail("Lost track of the converter");
         break;
       case RunOutcome::Finished:
-        if (status.signaled || !status.exited || status.code != 0) {
-          CONVERT_LOG("converter failed: exited %d code %d signal %d", status.exited, status.code, status.signal);
-          fail(FailureReason(lastMessage, status, source, temporary.path, destination));
+        if (run.status.signaled || !run.status.exited || run.status.code != 0) {
+          CONVERT_LOG("converter failed: exited %d code %d signal %d", run.status.exited, run.status.code,
+                      run.status.signal);
+          // A full disk explains every other complaint of the converter.
+          if (!run.writeFailure.empty() || OutOfSpace(temporary.path))
+            fail(run.writeFailure.empty() ? "No space left on device" : run.writeFailure);
+          else
+            fail(FailureReason(run.lastMessage, run.status, source, temporary.path, destination));
+        } else if (!run.writeFailure.empty()) {
+          // ffmpeg exits with 0 after a trailer it could not write.
+          CONVERT_LOG("converter succeeded but said: %s", run.writeFailure.c_str());
+          fail(run.writeFailure);
         }
         break;
     }
   }
 
-  if (ok && FileSizeOf(temporary.path) < 0) fail("The converter wrote no output file");
+  if (ok) {
+    std::string why = verifyOutput(temporary.path, sourceInfo, cmd);
+    if (!why.empty()) {
+      CONVERT_LOG("output rejected: %s", why.c_str());
+      fail(why);
+    }
+  }
 
   for (int attempt = 0; ok && !temporary.committed; ++attempt) {
     // Checked again just before the move: whatever happened meanwhile, the
@@ -186,9 +237,13 @@ void DownloadQueueThread::ConvertVideoFile() {
       break;
     }
     std::string why;
-    CommitResult result = CommitOutput(temporary.path, destination, overwrite, &why);
+    // A file this run wrote under the name since it was chosen is never
+    // replaced, whatever the overwrite setting says.
+    bool replace = overwrite && !WrittenByThisRun(destination);
+    CommitResult result = CommitOutput(temporary.path, destination, replace, &why);
     if (result == CommitResult::Committed) {
       temporary.committed = true;
+      MarkWrittenByThisRun(destination);
     } else if (result == CommitResult::DestinationExists && attempt + 1 < kCommitAttempts) {
       // Another program created the name while the converter ran.
       CONVERT_LOG("%s appeared meanwhile, choosing again", destination.c_str());
@@ -209,7 +264,14 @@ void DownloadQueueThread::ConvertVideoFile() {
       // was run; it is kept next to the output with the output's real name.
       auto shown = BuildConverterArguments(converter, cmd, source, destination);
       std::string commandFile = destination + ".sh";
-      if (shown && !SameFile(commandFile, source)) WriteWholeFile(commandFile, ShellJoin(*shown) + "\n");
+      bool replace = overwrite && !WrittenByThisRun(commandFile);
+      if (shown && !SameFile(commandFile, source)) {
+        if (WriteWholeFile(commandFile, ShellJoin(*shown) + "\n", replace))
+          MarkWrittenByThisRun(commandFile);
+        else
+          CONVERT_LOG("command file %s not written (it exists and may not be replaced, or writing failed)",
+                      commandFile.c_str());
+      }
     }
     info.locked_setSavedAsFilename(destination);
     info.locked_setProgress(false, 100, 100);
@@ -238,36 +300,68 @@ void DownloadQueueThread::ConvertVideoFile() {
   info.postToMainWindow(UM_QUEUE_DONE);
 }
 
-DownloadQueueThread::RunOutcome DownloadQueueThread::runConverter(const std::vector<std::string>& argv,
-                                                                  std::string& startError, std::string& lastMessage,
-                                                                  platform::ExitStatus& status) {
+DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::vector<std::string>& argv,
+                                                                    std::chrono::milliseconds stallLimit) {
+  ConverterRun run;
   std::unique_ptr<platform::Process> process = platform::GetProcessFactory().create();
-  if (!process->start(argv, &startError)) return RunOutcome::NotStarted;
+  if (!process->start(argv, &run.startError)) {
+    run.outcome = RunOutcome::NotStarted;
+    return run;
+  }
 
   std::vector<char> chunk(ConverterOutput::kChunkBufferSize);
   ConverterOutput output(
       this, [this](int64_t elapsed, int64_t duration) { threadInfo->locked_setProgress(false, elapsed, duration); });
-  RunOutcome outcome = RunOutcome::Finished;
+  auto lastOutput = std::chrono::steady_clock::now();
   for (;;) {
     platform::Process::WaitResult wait = process->waitForExit(kPollMs);
     if (wait == platform::Process::WaitResult::Failed) {
       process->end(0);
-      outcome = RunOutcome::Lost;
+      run.outcome = RunOutcome::Lost;
       break;
     }
     int n;
     while ((n = process->readOutput(chunk.data(), ConverterOutput::kChunkBufferSize - 1)) > 0) {
       output.addChunk(chunk.data(), n);
+      lastOutput = std::chrono::steady_clock::now();
     }
     if (wait == platform::Process::WaitResult::Exited) break;
     if (stopRequested.load()) {
       process->end(kStopGraceMs);
-      outcome = RunOutcome::Stopped;
+      run.outcome = RunOutcome::Stopped;
+      break;
+    }
+    // ffmpeg prints its statistics at least twice a second while it works;
+    // silence this long means it waits for something that will not come
+    // (an input that never delivers, a hung device).
+    if (std::chrono::steady_clock::now() - lastOutput > stallLimit) {
+      CONVERT_LOG("no output for %lld ms, ending the converter", static_cast<long long>(stallLimit.count()));
+      process->end(kStopGraceMs);
+      run.outcome = RunOutcome::Stalled;
       break;
     }
   }
   output.finish();
-  lastMessage = output.lastMessage();
-  status = process->exitStatus();
-  return outcome;
+  run.lastMessage = output.lastMessage();
+  run.writeFailure = output.writeFailure();
+  run.status = process->exitStatus();
+  return run;
+}
+
+std::string DownloadQueueThread::verifyOutput(const std::string& path, const std::optional<platform::MediaInfo>& source,
+                                              const std::string& cmd) {
+  int64_t size = FileSizeOf(path);
+  if (size < 0) return "The converter wrote no output file";
+  if (size == 0) return "The converter wrote an empty file";
+  if (!probe) {
+    CONVERT_LOG("no media probe, %s taken on its size", path.c_str());
+    return {};
+  }
+  std::string why;
+  std::optional<platform::MediaInfo> output = probe->probe(path, &why);
+  if (!output) {
+    CONVERT_LOG("the output cannot be read back: %s", why.c_str());
+    return "The converter wrote an incomplete file";
+  }
+  return CheckConvertedMedia(source ? &*source : nullptr, *output, cmd);
 }

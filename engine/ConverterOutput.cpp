@@ -20,6 +20,19 @@ bool IsProgressLine(const char* line) {
   return StartsWith(line, "frame=") || StartsWith(line, "size=") || std::strstr(line, kTimeTag) != nullptr;
 }
 
+// What ffmpeg prints when the output could not be written completely. The
+// disk-full forms come first: they name the cause the user can act on.
+struct WriteFailureSign {
+  const char* text;    // as ffmpeg prints it
+  const char* reason;  // as the job's status says it
+};
+constexpr WriteFailureSign kDiskFull[] = {{"No space left", "No space left on device"},
+                                          {"ENOSPC", "No space left on device"},
+                                          {"Disk quota exceeded", "Disk quota exceeded"}};
+constexpr WriteFailureSign kWriteFailed[] = {
+    {"Error writing trailer", "The converter could not finish writing the file"},
+    {"Error closing file", "The converter could not finish writing the file"}};
+
 }  // namespace
 
 bool ParseClockTime(const char* text, int64_t& seconds) {
@@ -121,10 +134,27 @@ void ConverterOutput::rememberMessage(const char* line) {
   const char* start = line;
   while (*start != '\0' && (static_cast<unsigned char>(*start) <= 0x20 || *start == 0x7f)) ++start;
   if (*start == '\0' || IsProgressLine(start)) return;
+  noteWriteFailure(start);
   std::string text = ReadableReason(start, std::string::npos);
   // The converter's closing summary says less than the line before it.
   if (text == "Conversion failed!" && !lastMessage_.empty()) return;
   lastMessage_ = std::move(text);
+}
+
+void ConverterOutput::noteWriteFailure(const char* line) {
+  for (const WriteFailureSign& sign : kDiskFull) {
+    if (std::strstr(line, sign.text)) {
+      writeFailure_ = sign.reason;
+      return;
+    }
+  }
+  if (!writeFailure_.empty()) return;
+  for (const WriteFailureSign& sign : kWriteFailed) {
+    if (std::strstr(line, sign.text)) {
+      writeFailure_ = sign.reason;
+      return;
+    }
+  }
 }
 
 void ConverterOutput::finish() {

@@ -34,11 +34,18 @@ class ConverterOutput {
   int fillCount() const { return fill_; }
   // The last non-empty line that is not a progress line, as received.
   const std::string& lastMessage() const { return lastMessage_; }
+  // Why the output file cannot be trusted although the converter may exit
+  // with 0 (ffmpeg does after a failed trailer on a full disk): "No space left
+  // on device", "Disk quota exceeded" or "The converter could not finish
+  // writing the file"; empty when the output never mentioned such a failure.
+  // A full disk wins over the other forms, whichever came first.
+  const std::string& writeFailure() const { return writeFailure_; }
 
  private:
   void splitLines();
   void handleLine(const char* line);
   void rememberMessage(const char* line);
+  void noteWriteFailure(const char* line);
 
   const void* logOwner_;
   ProgressHandler onProgress_;
@@ -46,6 +53,7 @@ class ConverterOutput {
   int fill_ = 0;
   int64_t duration_ = 0;
   std::string lastMessage_;
+  std::string writeFailure_;
 };
 
 // Reads "hours:minutes:seconds" (seconds with a fraction) the way the

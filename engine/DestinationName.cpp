@@ -24,6 +24,21 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+constexpr size_t kNameMax = 255;  // bytes in one file name (NAME_MAX)
+
+// folder + stem + tail, with the stem shortened (never inside a UTF-8
+// character) so the file name stays within kNameMax bytes: a long source
+// name must still give a name that can be created, numbered ones included.
+std::string FittedName(const std::string& folder, std::string stem, const std::string& tail) {
+  size_t room = tail.size() < kNameMax ? kNameMax - tail.size() : 0;
+  if (stem.size() > room) {
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
+  return folder + stem + tail;
+}
+
 // Position of the extension's dot in path's file-name part, or npos.
 size_t ExtensionDot(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -41,7 +56,7 @@ bool DownloadQueueThread::getDestinationName(const std::string& source, const st
   std::string fileName = slash == std::string::npos ? source : source.substr(slash + 1);
   size_t dot = fileName.rfind('.');
   std::string base = dot == std::string::npos ? fileName : fileName.substr(0, dot);
-  destination = folder + base + ext;
+  destination = FittedName(folder, base, ext);
 
   // By identity, not by text: another letter case on a case-insensitive file
   // system, a symlink or a hard link all name the source itself, which must
@@ -58,6 +73,11 @@ bool DownloadQueueThread::getDestinationName(const std::string& source, const st
   if (Exists(destination)) {
     NAME_LOG("File [%s] exists", destination.c_str());
     if (!overwrite) {
+      usable = false;
+    } else if (WrittenByThisRun(destination)) {
+      // Overwriting is for files that were there before; this one is an
+      // output of an earlier job of this run.
+      NAME_LOG("[%s] was written by this run, keep it", destination.c_str());
       usable = false;
     } else {
       NAME_LOG("We must overwrite it");
@@ -81,8 +101,11 @@ bool DownloadQueueThread::getDestinationName(const std::string& source, const st
     std::string extension = extensionDot == std::string::npos ? std::string() : destination.substr(extensionDot);
     NAME_LOG("ORG: [%s]", stem.c_str());
     NAME_LOG("EXT: [%s]", extension.c_str());
+    size_t stemSlash = stem.rfind('/');
+    std::string stemFolder = stemSlash == std::string::npos ? std::string() : stem.substr(0, stemSlash + 1);
+    std::string stemName = stemSlash == std::string::npos ? stem : stem.substr(stemSlash + 1);
     for (long n = 1;; ++n) {
-      std::string candidate = stem + "_" + std::to_string(n) + extension;
+      std::string candidate = FittedName(stemFolder, stemName, "_" + std::to_string(n) + extension);
       NAME_LOG("NEW: [%s]", candidate.c_str());
       if (!Exists(candidate) && reservation.tryReserve(candidate)) {
         NAME_LOG("This name is OK");

@@ -3,6 +3,8 @@
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
 #include "core/Messages.h"
+#include "engine/ConverterCommand.h"
+#include "platform/FfprobeMediaProbe.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,9 +20,22 @@ constexpr int kDispatchIntervalMs = 250;
 // were told to stop.
 constexpr int kShutdownWaitMs = 3000;
 
+// ffprobe comes with ffmpeg, so it is looked for where the converter is.
+std::shared_ptr<platform::MediaProbe> SystemMediaProbe() {
+  std::string ffprobe = FindConverter("ffprobe", ProgramFolder());
+  if (ffprobe.empty()) {
+    DebugLog(LOG_GENERAL, "DownloadQueue: ffprobe not found, outputs are only checked for being non-empty");
+    return nullptr;
+  }
+  return std::make_shared<platform::FfprobeMediaProbe>(ffprobe);
+}
+
 }  // namespace
 
-DownloadQueue::DownloadQueue(platform::EventLoop& loop) : loop(loop) {
+DownloadQueue::DownloadQueue(platform::EventLoop& loop) : DownloadQueue(loop, SystemMediaProbe()) {}
+
+DownloadQueue::DownloadQueue(platform::EventLoop& loop, std::shared_ptr<platform::MediaProbe> probe)
+    : loop(loop), probe(std::move(probe)) {
   // A std::recursive_timed_mutex cannot fail to be created, so the queue
   // always gets its timer and workers ("DOWNLOADQUEUE_29" never applies).
   queueTimer = loop.createTimer();
@@ -54,7 +69,7 @@ void DownloadQueue::createWorkers(int count) {
   for (int i = 0; i < count && i < kMaxWorkers; ++i) {
     if (threads[i]) continue;
     threadInfo[i] = new DownloadQueueThreadInfo(i, &loop);
-    threads[i] = new DownloadQueueThread(threadInfo[i]);
+    threads[i] = new DownloadQueueThread(threadInfo[i], probe);
   }
 }
 

@@ -21,8 +21,12 @@ class DownloadQueue {
  public:
   static constexpr int kMaxWorkers = 10;
 
-  // Creates MaxThreads workers (clamped to 1..10); loop must outlive the queue.
+  // Creates MaxThreads workers (clamped to 1..10); loop must outlive the
+  // queue. The workers check sources and outputs with probe (null: outputs
+  // are only checked for being non-empty files); the first form uses the
+  // system's ffprobe.
   explicit DownloadQueue(platform::EventLoop& loop);
+  DownloadQueue(platform::EventLoop& loop, std::shared_ptr<platform::MediaProbe> probe);
   // Ends running conversions (as endConversions) and the worker threads.
   ~DownloadQueue();
   DownloadQueue(const DownloadQueue&) = delete;
@@ -67,6 +71,7 @@ class DownloadQueue {
   void createWorkers(int count);
 
   platform::EventLoop& loop;
+  const std::shared_ptr<platform::MediaProbe> probe;
   platform::RecursiveLock Mutex_Queue;
   std::unique_ptr<platform::Timer> queueTimer;
   std::deque<MyVideo*> queue;

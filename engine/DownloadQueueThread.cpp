@@ -12,7 +12,8 @@
 
 std::atomic<int32_t> DownloadQueueThread::finishedCount{0};
 
-DownloadQueueThread::DownloadQueueThread(DownloadQueueThreadInfo* info) : threadInfo(info) {
+DownloadQueueThread::DownloadQueueThread(DownloadQueueThreadInfo* info, std::shared_ptr<platform::MediaProbe> probe)
+    : threadInfo(info), probe(std::move(probe)) {
   // The thread itself starts with the first job; until then there is no
   // operating-system thread, so the id logged is the creating thread's.
   DebugLog(LOG_WORKER, "DownloadQueue::DownloadQueueThread::DownloadQueueThread: Allocated thread %u",

@@ -3,13 +3,16 @@
 #include "engine/DownloadQueueThreadInfo.h"
 #include "engine/MyVideo.h"
 #include "engine/OutputFile.h"
+#include "platform/MediaProbe.h"
 #include "platform/Process.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +24,10 @@
 class DownloadQueueThread {
  public:
   // info is the state of the same slot; the queue owns both and keeps info
-  // alive for as long as this thread.
-  explicit DownloadQueueThread(DownloadQueueThreadInfo* info);
+  // alive for as long as this thread. probe checks sources and finished
+  // outputs; without one an output is only checked for being a non-empty
+  // file.
+  explicit DownloadQueueThread(DownloadQueueThreadInfo* info, std::shared_ptr<platform::MediaProbe> probe = nullptr);
   // Ends a running conversion, ends the loop and joins the thread.
   ~DownloadQueueThread();
   DownloadQueueThread(const DownloadQueueThread&) = delete;
@@ -59,17 +64,29 @@ class DownloadQueueThread {
                           std::string& destination, std::string& error);
 
  private:
-  enum class RunOutcome { NotStarted, Finished, Stopped, Lost };
+  enum class RunOutcome { NotStarted, Finished, Stopped, Stalled, Lost };
+  struct ConverterRun {
+    RunOutcome outcome = RunOutcome::Finished;
+    std::string startError;    // NotStarted: why
+    std::string lastMessage;   // the converter's last message line
+    std::string writeFailure;  // ConverterOutput::writeFailure()
+    platform::ExitStatus status;
+  };
 
   void resume();
   void suspendSelf();
   bool isTerminated();
   void endJobAfterError(const std::string& what);
-  // Runs the converter and follows its output until it has ended.
-  RunOutcome runConverter(const std::vector<std::string>& argv, std::string& startError, std::string& lastMessage,
-                          platform::ExitStatus& status);
+  // Runs the converter and follows its output until it has ended, was
+  // stopped, or printed nothing for stallLimit.
+  ConverterRun runConverter(const std::vector<std::string>& argv, std::chrono::milliseconds stallLimit);
+  // Why the converter's finished output at path cannot be put in place, in
+  // plain words; empty when it can.
+  std::string verifyOutput(const std::string& path, const std::optional<platform::MediaInfo>& source,
+                           const std::string& cmd);
 
   DownloadQueueThreadInfo* const threadInfo;
+  const std::shared_ptr<platform::MediaProbe> probe;
 
   std::mutex wakeMutex;
   std::condition_variable wakeCondition;

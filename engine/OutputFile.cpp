@@ -1,6 +1,8 @@
 #include "engine/OutputFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +33,45 @@ std::set<std::string>& Reservations() {
   return names;
 }
 
+std::mutex writtenMutex;
+std::set<std::string>& Written() {
+  static std::set<std::string> names;
+  return names;
+}
+
+std::mutex sweptMutex;
+std::set<std::string>& Swept() {
+  static std::set<std::string> folders;
+  return folders;
+}
+
 std::atomic<unsigned> temporaryCounter{0};
+
+constexpr char kPartTag[] = ".part-";
+
+// The process id in a name made by UniqueSuffix: ".<name>.part-<pid>-<n>"
+// optionally followed by an extension; 0 when the name has another form.
+pid_t PartFileOwner(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return 0;
+  size_t tag = name.rfind(kPartTag);
+  if (tag == std::string::npos || tag < 2) return 0;
+  size_t p = tag + sizeof kPartTag - 1;
+  auto digits = [&](size_t from) {
+    size_t to = from;
+    while (to < name.size() && name[to] >= '0' && name[to] <= '9') ++to;
+    return to;
+  };
+  size_t pidEnd = digits(p);
+  if (pidEnd == p || pidEnd - p > 9 || pidEnd >= name.size() || name[pidEnd] != '-') return 0;
+  size_t counterEnd = digits(pidEnd + 1);
+  if (counterEnd == pidEnd + 1) return 0;
+  // What follows the counter is nothing or the destination's extension.
+  if (counterEnd != name.size() && (name[counterEnd] != '.' || counterEnd + 1 == name.size())) return 0;
+  if (name.find('.', counterEnd + 1) != std::string::npos) return 0;
+  return static_cast<pid_t>(std::stol(name.substr(p, pidEnd - p)));
+}
+
+bool ProcessLives(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 std::string UniqueSuffix() {
   return ".part-" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter.fetch_add(1) + 1);
@@ -140,7 +180,53 @@ CommitResult CommitOutput(const std::string& temporary, const std::string& desti
   return CommitResult::Committed;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& text) {
+void MarkWrittenByThisRun(const std::string& path) {
+  std::string key = NormalisedAbsolute(path);
+  std::lock_guard<std::mutex> lock(writtenMutex);
+  Written().insert(key);
+}
+
+bool WrittenByThisRun(const std::string& path) {
+  std::string key = NormalisedAbsolute(path);
+  std::lock_guard<std::mutex> lock(writtenMutex);
+  return Written().count(key) != 0;
+}
+
+int SweepStalePartFiles(const std::string& folder) {
+  std::string key = NormalisedAbsolute(folder);
+  {
+    std::lock_guard<std::mutex> lock(sweptMutex);
+    if (!Swept().insert(key).second) return 0;
+  }
+  DIR* dir = ::opendir(key.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    pid_t owner = PartFileOwner(name);
+    if (owner <= 0 || owner == ::getpid() || ProcessLives(owner)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+    if (::unlinkat(::dirfd(dir), name.c_str(), 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+std::string InputProblem(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return "The file does not exist";
+    return std::string("The file cannot be read: ") + std::strerror(errno);
+  }
+  if (S_ISREG(st.st_mode)) return {};
+  if (S_ISDIR(st.st_mode)) return "This is a folder, not a video file";
+  if (S_ISFIFO(st.st_mode)) return "This is a pipe, not a video file";
+  return "This is a device or special file, not a video file";
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text, bool replace) {
   fs::path target(path);
   std::string temporary = HiddenName(target.parent_path(), target.filename().string(), UniqueSuffix());
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -154,7 +240,7 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
   }
   bool ok = written == text.size();
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+  if (ok) ok = CommitOutput(temporary, path, replace, nullptr) == CommitResult::Committed;
   if (!ok) ::unlink(temporary.c_str());
   return ok;
 }

@@ -34,6 +34,13 @@ class DestinationReservation {
   std::string path_;  // normalised; empty when nothing is held
 };
 
+// Outputs this process has put in place (this window's or this headless run's
+// own). Overwriting is meant for files that were there before the run: a
+// later job of the same run never replaces one of these, it takes the next
+// free name instead.
+void MarkWrittenByThisRun(const std::string& path);
+bool WrittenByThisRun(const std::string& path);
+
 // A name in the destination's folder that is plainly unfinished (hidden,
 // marked partial, unique to this process and call) but ends in the
 // destination's own extension, so the converter still picks its container by
@@ -49,8 +56,23 @@ CommitResult CommitOutput(const std::string& temporary, const std::string& desti
                           std::string* error);
 
 // Writes text as the whole content of path through a temporary file and a
-// rename, so the name never holds half of it. False when that failed.
-bool WriteWholeFile(const std::string& path, const std::string& text);
+// rename, so the name never holds half of it. With replace clear an existing
+// file of that name is kept as it is (and false returned). False when that
+// failed.
+bool WriteWholeFile(const std::string& path, const std::string& text, bool replace);
+
+// Removes the temporary files (TemporaryOutputName, WriteWholeFile) that a
+// Norvale process which no longer lives left in folder, e.g. after it was
+// killed. Only regular files of this user whose name has that exact form and
+// whose process is gone; a live process's file and anything else stay. Runs
+// once per folder and process; later calls for the same folder do nothing.
+// Returns how many files were removed.
+int SweepStalePartFiles(const std::string& folder);
+
+// Why path cannot be a conversion's input, in plain words; empty when it can.
+// Only regular files (links followed) can: a pipe would block the converter
+// for ever, a folder or a device is not a video.
+std::string InputProblem(const std::string& path);
 
 // Removes a file if it is there; a missing file is not an error.
 void RemoveFileIfPresent(const std::string& path);

@@ -4,6 +4,7 @@
 #include "core/SysUtils.h"
 #include "engine/DownloadQueue.h"
 #include "engine/MyVideo.h"
+#include "engine/OutputFile.h"
 #include "platform/Clock.h"
 #include "ui/SizeText.h"
 #include "ui/TFormMain.h"
@@ -82,11 +83,23 @@ void TFormMain::AddFileToQueue(const std::string& path) {
     job->queued = true;
     job->isLocalFile = true;
     if (choices.FindConvertCommand(job->exe, job->cmd, job->ext)) {
+      // Only regular files go to the queue: a pipe would keep a worker
+      // waiting for ever, a folder or a device is no video. The row stays,
+      // saying why, so a file the user gave never vanishes without a word.
+      std::string problem = InputProblem(path);
       MyVideo* record = job.get();
-      records_.push_back(std::move(job));
       QueueListView& list = view_.queueList();
-      list.appendRow(FileNamePart(path), {MegabytesText(FileSizeOf(path)) + " MB", "", "Queued"}, record);
-      if (queue_) queue_->addSite(record);
+      if (!problem.empty()) {
+        DebugLog(LOG_GENERAL, "TFormMain::AddFileToQueue: [%s] refused: %s", path.c_str(), problem.c_str());
+        record->queued = false;
+        record->done = true;
+        records_.push_back(std::move(job));
+        list.appendRow(FileNamePart(path), {"", "", "Error: " + problem}, record);
+      } else {
+        records_.push_back(std::move(job));
+        list.appendRow(FileNamePart(path), {MegabytesText(FileSizeOf(path)) + " MB", "", "Queued"}, record);
+        if (queue_) queue_->addSite(record);
+      }
     }
   } catch (...) {
     // A failure here must not take the window down; the row may stay

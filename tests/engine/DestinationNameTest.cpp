@@ -56,6 +56,54 @@ TEST(DestinationName, FreeNamesFollowTheSourceName) {
   }
 }
 
+TEST(DestinationName, LongNamesAreShortenedToFitTheFileSystem) {
+  const std::string u = "\xE6\x98\xA0";  // one three-byte character
+  struct Case {
+    std::string source;    // file name in the source folder
+    bool outputThere;      // the plain name is taken
+    std::string expected;  // file name chosen in the output folder
+  };
+  const std::string x251(251, 'x');
+  const std::string x255(255, 'x');
+  std::string u84;
+  for (int i = 0; i < 84; ++i) u84 += u;  // 252 bytes
+  const Case cases[] = {
+      {x251 + ".avi", false, x251 + ".mp4"},
+      {x251 + ".avi", true, x251.substr(0, 249) + "_1.mp4"},
+      {x255, false, x255.substr(0, 251) + ".mp4"},
+      // Cut before a whole character, never inside one.
+      {u84 + ".avi", true, u84.substr(0, 249) + "_1.mp4"},
+  };
+  for (const Case& c : cases) {
+    std::string sources = MakeTempDir("src");
+    std::string out = MakeTempDir("out");
+    if (c.outputThere) {
+      Worker first;
+      WriteFile(first.choose(sources + c.source, out, false), "old");
+    }
+    Worker worker;
+    std::string chosen = worker.choose(sources + c.source, out, false);
+    EXPECT_EQ(chosen, out + c.expected) << c.source.size();
+    // The name is one the file system takes.
+    EXPECT_NO_THROW(WriteFile(chosen, "new")) << chosen;
+    EXPECT_EQ(ReadFile(chosen), "new");
+  }
+}
+
+TEST(DestinationName, OverwriteNeverReplacesAnOutputOfThisRun) {
+  std::string out = MakeTempDir("out");
+  WriteFile(out + "clip.mp4", "from before");
+  WriteFile(out + "clip_1.mp4", "ours");
+  MarkWrittenByThisRun(out + "clip_1.mp4");
+  Worker worker;
+  // A file from before the run may be replaced; after this run wrote the
+  // name, the next job takes a new one.
+  EXPECT_EQ(worker.choose("/a/clip.avi", out, true), out + "clip.mp4");
+  MarkWrittenByThisRun(out + "clip.mp4");
+  Worker other;
+  EXPECT_EQ(other.choose("/b/clip.avi", out, true), out + "clip_2.mp4");
+}
+
 TEST(DestinationName, MissingOutputFolderIsCreatedAndAFolderIsNeverReplaced) {
   std::string out = MakeTempDir("out") + "new/deeper/";
   Worker worker;
@@ -120,8 +168,8 @@ TEST(OutputFile, TemporaryNameIsHiddenPartialAndKeepsTheExtension) {
   EXPECT_LE(file.size(), 255u);
   EXPECT_EQ(file.substr(file.size() - 4), ".mp4");
   EXPECT_EQ((static_cast<unsigned char>(file[file.find(".part-") - 1]) & 0xC0), 0x80u) << "ends on a whole character";
-  EXPECT_TRUE(WriteWholeFile(temporary, "x")) << temporary;
-  EXPECT_TRUE(WriteWholeFile(dir + longName, "y"));
+  EXPECT_TRUE(WriteWholeFile(temporary, "x", true)) << temporary;
+  EXPECT_TRUE(WriteWholeFile(dir + longName, "y", true));
 }
 
 TEST(OutputFile, CommitReplacesOnlyWhenAskedTo) {

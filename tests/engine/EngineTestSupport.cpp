@@ -3,6 +3,7 @@
 #include "core/CommandLine.h"
 #include "core/Configuration.h"
 #include "core/Messages.h"
+#include "platform/FfprobeMediaProbe.h"
 #include "platform/Process.h"
 #include "tests/support/TestSupport.h"
 
@@ -46,6 +47,10 @@ std::string ProbeVideo(const std::string& path) {
   return r.exitCode == 0 ? r.output : "ffprobe failed: " + r.output;
 }
 
+std::shared_ptr<platform::MediaProbe> SystemProbe() {
+  return std::make_shared<platform::FfprobeMediaProbe>(platform::FindProgram("ffprobe"));
+}
+
 std::vector<std::string> FilesIn(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -55,10 +60,11 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   return names;
 }
 
-MainWindowDouble::MainWindowDouble(int maxThreads, const std::string& saveTo, bool overwrite) {
+MainWindowDouble::MainWindowDouble(int maxThreads, const std::string& saveTo, bool overwrite,
+                                   std::shared_ptr<platform::MediaProbe> probe) {
   SetPreferences(saveTo, maxThreads, overwrite);
   DownloadQueueThread::finishedCount.store(0);
-  queue = std::make_unique<DownloadQueue>(loop);
+  queue = std::make_unique<DownloadQueue>(loop, std::move(probe));
   loop.setReceiver([this](platform::Message& m) { receive(m); });
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/DownloadQueue.h"
 #include "engine/MyVideo.h"
+#include "platform/MediaProbe.h"
 #include "platform/fakes/FakeEventLoop.h"
 
 #include <chrono>
@@ -31,6 +32,9 @@ void SetPreferences(const std::string& saveTo, int maxThreads, bool overwrite);
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
 
+// The system's ffprobe, as the window uses it.
+std::shared_ptr<platform::MediaProbe> SystemProbe();
+
 // Makes a short test clip (mpeg4 video 160x120, PCM audio) with ffmpeg.
 void MakeClip(const std::string& path, int seconds = 1);
 // "codec_name=…\nwidth=…\nheight=…" of the first video stream, from ffprobe.
@@ -51,7 +55,10 @@ class MainWindowDouble {
     int doneReports = 0;
   };
 
-  MainWindowDouble(int maxThreads, const std::string& saveTo, bool overwrite = true);
+  // The workers check outputs with probe; without one (most stub tests,
+  // whose outputs are plain text) only for being non-empty files.
+  MainWindowDouble(int maxThreads, const std::string& saveTo, bool overwrite = true,
+                   std::shared_ptr<platform::MediaProbe> probe = nullptr);
   ~MainWindowDouble();
 
   MyVideo* addJob(const std::string& source, const std::string& exe, const std::string& cmd,

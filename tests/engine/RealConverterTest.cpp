@@ -62,7 +62,7 @@ class RealConverter : public ::testing::Test {
 std::string* RealConverter::clip = nullptr;
 
 TEST_F(RealConverter, AQueueOfClipsIsConvertedByTwoWorkers) {
-  MainWindowDouble window(2, out);
+  MainWindowDouble window(2, out, true, engine_test::SystemProbe());
   for (const char* name : {"one.avi", "two.avi", "three.avi", "four.avi"}) {
     window.addJob(copyOfClip(name), "ffmpeg", kTemplate, "mp4");
   }
@@ -75,7 +75,7 @@ TEST_F(RealConverter, AQueueOfClipsIsConvertedByTwoWorkers) {
 TEST_F(RealConverter, AwkwardFileNamesConvertAsPlainFiles) {
   const std::vector<std::string> names = {"with space.avi", "it's \"quoted\".avi",   "$HOME;echo x.avi", "`id`.avi",
                                           "new\nline.avi",  "\xc3\xa9t\xc3\xa9.avi", "-dash.avi"};
-  MainWindowDouble window(2, out);
+  MainWindowDouble window(2, out, true, engine_test::SystemProbe());
   for (const std::string& name : names) window.addJob(copyOfClip(name), "ffmpeg", kTemplate, ".mp4");
   ASSERT_TRUE(window.runUntilAllDone(std::chrono::seconds(120)));
   expectConvertedInOrder(window);
@@ -87,7 +87,7 @@ TEST_F(RealConverter, AwkwardFileNamesConvertAsPlainFiles) {
 
 TEST_F(RealConverter, InputThatIsNoVideoFailsWithTheConvertersReason) {
   std::string broken = testing_support::WriteFile(sources + "broken.avi", "this is not a video\n");
-  MainWindowDouble window(1, out);
+  MainWindowDouble window(1, out, true, engine_test::SystemProbe());
   MyVideo* job = window.addJob(broken, "ffmpeg", kTemplate, "mp4");
   ASSERT_TRUE(window.runUntilAllDone(std::chrono::seconds(60)));
   EXPECT_EQ(window.records[job->id].finalStatus, "Error: Invalid data found when processing input");

@@ -9,6 +9,8 @@
 //   stdout TEXT         the same on standard output
 //   sleep MS            sleep MS milliseconds
 //   write-output [TEXT] write TEXT (default "converted") as the output file
+//   copy-input          write a copy of the input file as the output file
+//   copy-file PATH      write a copy of PATH as the output file
 //   record-args PATH    write every argument after SCRIPT to PATH, each ended by a zero byte
 //   pidfile PATH        write this process's id to PATH
 //   wait-file PATH      wait until PATH exists (at most a minute)
@@ -79,6 +81,9 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> args(argv + 2, argv + argc);
   std::string output = args.empty() ? std::string() : args.back();
+  std::string input;
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "-i") input = args[i + 1];
 
   std::ifstream script(argv[1]);
   if (!script) {
@@ -98,6 +103,9 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(rest)));
     } else if (command == "write-output") {
       std::ofstream(output, std::ios::binary) << (rest.empty() ? std::string("converted") : Unescape(rest));
+    } else if (command == "copy-input" || command == "copy-file") {
+      std::ifstream from(command == "copy-input" ? input : rest, std::ios::binary);
+      std::ofstream(output, std::ios::binary) << from.rdbuf();
     } else if (command == "record-args") {
       std::ofstream record(rest, std::ios::binary);
       for (const std::string& a : args) record << a << '\0';
