@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 namespace platform {
 namespace {
@@ -12,9 +14,6 @@ constexpr size_t kCountOffset = 4;
 constexpr size_t kSlotsOffset = 8;
 
 static_assert(kSlotsOffset + InstanceBlock::kSlots * InstanceBlock::kSlotSize == InstanceBlock::kSize);
-
-bool isContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
-bool isLead(uint8_t b) { return (b & 0xC0) == 0xC0; }
 
 }  // namespace
 
@@ -27,38 +26,40 @@ void InstanceBlock::setWindow(int32_t pid) {
   std::atomic_ref<int32_t>(*reinterpret_cast<int32_t*>(bytes_ + kWindowOffset)).store(pid);
 }
 
-void InstanceBlock::writeArguments(const std::vector<std::string>& args) {
-  int32_t count = static_cast<int32_t>(std::min<size_t>(args.size(), kSlots));
+bool InstanceBlock::fits(const std::string& arg) {
+  return arg.size() <= kArgumentMax && arg.find('\0') == std::string::npos;
+}
+
+void InstanceBlock::writeRound(const std::vector<std::string>& args, size_t first) {
+  first = std::min(first, args.size());
+  const size_t left = args.size() - first;
+  const size_t here = std::min<size_t>(left, kSlots);
+  for (size_t i = first; i < first + here; ++i) {
+    if (!fits(args[i])) throw std::length_error("argument " + std::to_string(i + 1) + " does not fit a slot");
+  }
+  // A command line cannot hold 2^31 arguments; the clamp only keeps the
+  // conversion defined.
+  int32_t count = static_cast<int32_t>(std::min<size_t>(left, std::numeric_limits<int32_t>::max()));
   std::memcpy(bytes_ + kCountOffset, &count, sizeof count);
-  for (int32_t i = 0; i < count; ++i) {
-    std::string text = cutArgument(args[static_cast<size_t>(i)]);
-    std::memcpy(bytes_ + kSlotsOffset + kSlotSize * static_cast<size_t>(i), text.c_str(), text.size() + 1);
+  for (size_t i = 0; i < here; ++i) {
+    const std::string& text = args[first + i];
+    std::memcpy(bytes_ + kSlotsOffset + kSlotSize * i, text.c_str(), text.size() + 1);
   }
 }
 
-std::vector<std::string> InstanceBlock::readArguments() const {
+InstanceBlock::Round InstanceBlock::readRound() const {
   int32_t count = 0;
   std::memcpy(&count, bytes_ + kCountOffset, sizeof count);
-  count = std::clamp<int32_t>(count, 0, kSlots);
-  std::vector<std::string> args;
-  args.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const char* slot = reinterpret_cast<const char*>(bytes_ + kSlotsOffset + kSlotSize * static_cast<size_t>(i));
-    args.emplace_back(slot, ::strnlen(slot, kArgumentMax));
+  count = std::max<int32_t>(count, 0);
+  const size_t here = std::min<size_t>(static_cast<size_t>(count), kSlots);
+  Round round;
+  round.following = static_cast<size_t>(count) - here;
+  round.args.reserve(here);
+  for (size_t i = 0; i < here; ++i) {
+    const char* slot = reinterpret_cast<const char*>(bytes_ + kSlotsOffset + kSlotSize * i);
+    round.args.emplace_back(slot, ::strnlen(slot, kArgumentMax));
   }
-  return args;
-}
-
-std::string InstanceBlock::cutArgument(const std::string& arg) {
-  size_t length = ::strnlen(arg.c_str(), arg.size());
-  if (length <= kArgumentMax) return arg.substr(0, length);
-  // arg[cut] is the first byte left out. If it continues a character, step
-  // back to that character's lead byte and leave the whole character out.
-  size_t cut = kArgumentMax;
-  size_t back = cut;
-  while (back > cut - 3 && isContinuation(static_cast<uint8_t>(arg[back]))) --back;
-  if (back != cut && isLead(static_cast<uint8_t>(arg[back]))) cut = back;
-  return arg.substr(0, cut);
+  return round;
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/SharedBlock.h"
 
+#include "platform/SharedNames.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -27,12 +29,24 @@ struct flock byteRange(short type, int64_t offset) {
 
 }  // namespace
 
-std::unique_ptr<SharedBlock> SharedBlock::open(const std::string& name, size_t size, std::string* error) {
+std::unique_ptr<SharedBlock> SharedBlock::open(const std::string& name, size_t size, std::string* error,
+                                               bool* notOurs) {
+  if (notOurs) *notOurs = false;
+  auto refuse = [&](const std::string& why) {
+    if (error) *error = name + " " + why;
+    if (notOurs) *notOurs = true;
+    return nullptr;
+  };
   // glibc opens with O_NOFOLLOW and O_CLOEXEC; close-on-exec matters: a
   // converter child must not inherit the locks and keep a dead instance alive.
   int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT, S_IRUSR | S_IWUSR);
   if (fd < 0) {
-    fail(error, "shm_open " + name, errno);
+    int err = errno;
+    // Something is there that this user cannot open (another user's block, a
+    // link, a folder, a block of ours without the owner's write bit).
+    if (InspectObjectFile(pathOf(name), nullptr) != NameState::Free)
+      return refuse(std::string("cannot be opened: ") + std::strerror(err));
+    fail(error, "shm_open " + name, err);
     return nullptr;
   }
   auto closeWith = [&](const std::string& what, int err) {
@@ -40,10 +54,14 @@ std::unique_ptr<SharedBlock> SharedBlock::open(const std::string& name, size_t s
     ::close(fd);
     return nullptr;
   };
+  std::string why;
+  if (!IsUsableObjectFile(fd, &why)) {
+    ::close(fd);
+    return refuse(why);
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0) return closeWith("fstat " + name, errno);
-  if (st.st_uid != ::geteuid() || !S_ISREG(st.st_mode)) return closeWith(name + " belongs to another user", EPERM);
-  // The umask may have taken bits away (or a leftover may carry more).
+  // The umask may have taken the owner's bits away.
   if ((st.st_mode & 07777) != (S_IRUSR | S_IWUSR) && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
     return closeWith("fchmod " + name, errno);
   // Growing to the same size is harmless when two starts race here, and a
@@ -56,6 +74,10 @@ std::unique_ptr<SharedBlock> SharedBlock::open(const std::string& name, size_t s
 }
 
 bool SharedBlock::remove(const std::string& name) { return ::shm_unlink(name.c_str()) == 0; }
+
+std::string SharedBlock::pathOf(const std::string& name) {
+  return "/dev/shm/" + (name.starts_with("/") ? name.substr(1) : name);
+}
 
 SharedBlock::~SharedBlock() {
   ::munmap(data_, size_);

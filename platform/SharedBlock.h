@@ -8,8 +8,9 @@
 namespace platform {
 
 // A named block of POSIX shared memory that only this user can open (mode
-// 0600, whatever the umask). A block that exists but belongs to someone else
-// is refused, so no other user can read or plant what is in it.
+// 0600, whatever the umask). A block that exists but is not this user's alone
+// (another owner, group or other permission bits, not a regular file) is
+// refused, so no other user can read or plant what is in it.
 //
 // The block also carries byte-range locks (open-file-description locks, so
 // two objects in one process conflict just like two processes do). A lock is
@@ -18,11 +19,15 @@ namespace platform {
 class SharedBlock {
  public:
   // Opens the block, creating it if needed, and maps `size` bytes of it.
-  // nullptr with a reason when it cannot be opened, sized or mapped, or when
-  // it belongs to another user.
-  static std::unique_ptr<SharedBlock> open(const std::string& name, size_t size, std::string* error);
+  // nullptr with a reason when it cannot be opened, sized or mapped; then
+  // `notOurs` (when given) tells whether the name holds something this user
+  // must not use (platform/SharedNames.h), as opposed to a failure of the system.
+  static std::unique_ptr<SharedBlock> open(const std::string& name, size_t size, std::string* error,
+                                           bool* notOurs = nullptr);
   // Removes the name; holders keep their mapping. False when there was none.
   static bool remove(const std::string& name);
+  // Where the system keeps the block of that name (glibc: /dev/shm/NAME).
+  static std::string pathOf(const std::string& name);
 
   ~SharedBlock();
   SharedBlock(const SharedBlock&) = delete;

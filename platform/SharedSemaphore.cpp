@@ -22,13 +22,15 @@ void setError(std::string* error, const std::string& what, int err) {
 // between the open and the check: /dev/shm is sticky.
 bool ownedAndPrivate(const std::string& name, std::string* error) {
   std::string path = SharedSemaphore::pathOf(name);
+  std::string why;
+  if (InspectObjectFile(path, &why) != NameState::Usable) {
+    if (error) *error = name + " " + (why.empty() ? "is gone" : why);
+    return false;
+  }
+  // The umask may have taken the owner's bits away.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     setError(error, "stat " + path, errno);
-    return false;
-  }
-  if (st.st_uid != ::geteuid()) {
-    setError(error, name + " belongs to another user", EPERM);
     return false;
   }
   if ((st.st_mode & 07777) != kUserOnly && ::chmod(path.c_str(), kUserOnly) != 0) {
@@ -65,6 +67,10 @@ std::unique_ptr<SharedSemaphore> SharedSemaphore::adopt(sem_t* sem, const std::s
 }
 
 bool SharedSemaphore::remove(const std::string& name) { return ::sem_unlink(name.c_str()) == 0; }
+
+NameState SharedSemaphore::inspect(const std::string& name, std::string* why) {
+  return InspectObjectFile(pathOf(name), why);
+}
 
 std::string SharedSemaphore::pathOf(const std::string& name) {
   return "/dev/shm/sem." + (name.starts_with("/") ? name.substr(1) : name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedNames.h"
+
 #include <memory>
 #include <string>
 
@@ -8,7 +10,8 @@
 namespace platform {
 
 // A named POSIX counting semaphore that only this user can open (mode 0600,
-// whatever the umask); one that belongs to another user is refused.
+// whatever the umask); one that is not this user's alone (another owner,
+// group or other permission bits) is refused.
 class SharedSemaphore {
  public:
   enum class WaitResult { Signalled, TimedOut, Failed };
@@ -18,9 +21,12 @@ class SharedSemaphore {
   // no longer disturb anyone who opens the name afterwards.
   static std::unique_ptr<SharedSemaphore> createFresh(const std::string& name, unsigned count, std::string* error);
   // Opens an existing semaphore; nullptr with a reason when there is none or
-  // it belongs to another user.
+  // it is not this user's alone.
   static std::unique_ptr<SharedSemaphore> openExisting(const std::string& name, std::string* error);
   static bool remove(const std::string& name);
+  // Whether the name is free, or holds a semaphore this user may use
+  // (platform/SharedNames.h), without opening it.
+  static NameState inspect(const std::string& name, std::string* why);
   // Where the system keeps the semaphore of that name (glibc: /dev/shm/sem.*).
   static std::string pathOf(const std::string& name);
 

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <iterator>
+#include <utility>
 
 using platform::InstanceBlock;
 using platform::SharedSemaphore;
@@ -30,14 +32,16 @@ constexpr int64_t kDecisionByte = 0;
 // take-over by someone else is noticed long before the time limit.
 constexpr long kSliceMs = 50;
 
+// How many sets of names a start tries (platform/SharedNames.h) before it
+// gives up the hand-off and runs on its own.
+constexpr int kNameSets = 32;
+
 // A new round starts only when the receiving instance died or was replaced
 // while this start waited for it; more than a few in a row means something is
 // badly wrong, and this start then simply runs its own window.
 constexpr int kMaxRounds = 5;
 
-std::string ObjectName(const char* base, const OneInstanceOptions& options) {
-  return platform::PerUserObjectName(base, options.tag);
-}
+std::string Describe(const std::string& name, const std::string& why) { return name + " " + why; }
 
 }  // namespace
 
@@ -69,12 +73,7 @@ MyOneInstance::MyOneInstance(platform::EventLoop& receiverLoop, std::vector<std:
     : loop_(receiverLoop), args_(std::move(args)), options_(std::move(options)), pid_(::getpid()) {
   DebugLog(LOG_GENERAL, "MyOneInstance::MyOneInstance: BEGIN");
   loop_.setReceiver([this](platform::Message& message) { receive(message); });
-  std::string error;
-  block_ = platform::SharedBlock::open(ObjectName(kBlockBase, options_), InstanceBlock::kSize, &error);
-  if (block_)
-    decide();
-  else
-    DebugLog(LOG_GENERAL, "MyOneInstance::MyOneInstance: no shared block (%s), no hand-off", error.c_str());
+  if (openObjects()) decide();
   DebugLog(LOG_GENERAL, "MyOneInstance::MyOneInstance: END (%s)", StartName(start_));
 }
 
@@ -87,6 +86,43 @@ MyOneInstance::~MyOneInstance() {
   }
   // Closing the block drops the liveness lock: a start waiting for this
   // instance notices at once and decides afresh.
+}
+
+bool MyOneInstance::openObjects() {
+  const std::string session = options_.session.empty() ? platform::CurrentSessionId() : options_.session;
+  for (int set = 1; set <= kNameSets; ++set) {
+    Names names{platform::SessionObjectName(kBlockBase, session, set, options_.tag),
+                platform::SessionObjectName(kTurnBase, session, set, options_.tag),
+                platform::SessionObjectName(kNotifyBase, session, set, options_.tag)};
+    std::string problem;
+    bool notOurs = false;
+    auto block = platform::SharedBlock::open(names.block, InstanceBlock::kSize, &problem, &notOurs);
+    if (!block && !notOurs) {
+      DebugLog(LOG_GENERAL, "MyOneInstance::openObjects: no shared block (%s), no hand-off", problem.c_str());
+      return false;
+    }
+    if (block) {
+      // Only looked at here: the instance that receives creates them afresh.
+      for (const std::string& name : {names.turn, names.notify}) {
+        std::string why;
+        if (SharedSemaphore::inspect(name, &why) == platform::NameState::NotOurs) {
+          problem = Describe(name, why);
+          notOurs = true;
+          break;
+        }
+      }
+      if (!notOurs) {
+        if (set > 1) DebugLog(LOG_GENERAL, "MyOneInstance::openObjects: using %s", names.block.c_str());
+        block_ = std::move(block);
+        names_ = std::move(names);
+        return true;
+      }
+    }
+    // Said once per start; every start of the session skips the same names.
+    DebugLog(LOG_GENERAL, "MyOneInstance::openObjects: %s, not used", problem.c_str());
+  }
+  DebugLog(LOG_GENERAL, "MyOneInstance::openObjects: none of %d sets of names is usable, no hand-off", kNameSets);
+  return false;
 }
 
 void MyOneInstance::decide() {
@@ -104,8 +140,8 @@ void MyOneInstance::decide() {
     }
     // Opened under the lock, so they belong to the instance just found alive.
     std::string error;
-    auto turn = SharedSemaphore::openExisting(ObjectName(kTurnBase, options_), &error);
-    auto notify = turn ? SharedSemaphore::openExisting(ObjectName(kNotifyBase, options_), &error) : nullptr;
+    auto turn = SharedSemaphore::openExisting(names_.turn, &error);
+    auto notify = turn ? SharedSemaphore::openExisting(names_.notify, &error) : nullptr;
     if (!turn || !notify) {
       DebugLog(LOG_GENERAL, "MyOneInstance::decide: instance %d cannot be reached (%s)", target, error.c_str());
       becomeFirst(Start::TookOver);
@@ -134,24 +170,30 @@ void MyOneInstance::decide() {
 }
 
 MyOneInstance::HandOffOutcome MyOneInstance::handOff(int32_t target, SharedSemaphore& turn, SharedSemaphore& notify) {
+  // A cut path would name another file, or none: such a start keeps all its
+  // files together in a window of its own rather than split them.
+  for (const std::string& arg : args_) {
+    if (!InstanceBlock::fits(arg)) {
+      DebugLog(LOG_GENERAL, "MyOneInstance::handOff: a path of %zu bytes does not fit the block (at most %zu): [%s]",
+               arg.size(), InstanceBlock::kArgumentMax, arg.c_str());
+      return HandOffOutcome::NotSent;
+    }
+  }
   auto toOutcome = [](WaitOutcome w) {
     return w == WaitOutcome::NoAnswer ? HandOffOutcome::NoAnswer : HandOffOutcome::TargetChanged;
   };
   WaitOutcome w = waitForTurn(target, turn);
   if (w != WaitOutcome::Acquired) return toOutcome(w);
-  try {
-    InstanceBlock(block_->data()).writeArguments(args_);
-  } catch (const std::exception& e) {
-    // Nothing was announced: give the turn back and keep the files here (this
-    // start runs its own window) rather than end and lose them.
-    DebugLog(LOG_GENERAL, "MyOneInstance::handOff: EXCEPTION %s", e.what());
-    turn.post();
-    return HandOffOutcome::NotSent;
+  // The turn stays with this start from its first round to its last, so no
+  // other start's rounds come in between.
+  const size_t rounds = InstanceBlock::rounds(args_.size());
+  for (size_t round = 0; round < rounds; ++round) {
+    InstanceBlock(block_->data()).writeRound(args_, round * InstanceBlock::kSlots);
+    notify.post();
+    // The receiver gives the turn back once it has read the round.
+    w = waitForTurn(target, turn);
+    if (w != WaitOutcome::Acquired) return toOutcome(w);
   }
-  notify.post();
-  // The receiver gives the turn back once it has read the block.
-  w = waitForTurn(target, turn);
-  if (w != WaitOutcome::Acquired) return toOutcome(w);
   turn.post();
   return HandOffOutcome::Done;
 }
@@ -180,8 +222,8 @@ void MyOneInstance::becomeFirst(Start how) {
     // Fresh semaphores: whatever a crashed or hung predecessor left in the old
     // ones (a turn never given back, a stray notification) stays with it.
     std::string error;
-    turn_ = SharedSemaphore::createFresh(ObjectName(kTurnBase, options_), 0, &error);
-    if (turn_) notify_ = SharedSemaphore::createFresh(ObjectName(kNotifyBase, options_), 0, &error);
+    turn_ = SharedSemaphore::createFresh(names_.turn, 0, &error);
+    if (turn_) notify_ = SharedSemaphore::createFresh(names_.notify, 0, &error);
     if (!turn_ || !notify_) {
       DebugLog(LOG_GENERAL, "MyOneInstance::becomeFirst: cannot receive hand-offs (%s)", error.c_str());
       turn_.reset();
@@ -211,6 +253,8 @@ void MyOneInstance::stopReceiving() {
   InstanceBlock block(block_->data());
   if (block.window() == pid_) block.setWindow(0);
   block_->unlock(pid_);  // the liveness lock: waiting starts see this instance gone
+  // A start caught between rounds keeps all its files, these included.
+  arriving_.clear();
   DebugLog(LOG_GENERAL, "MyOneInstance::stopReceiving: no more hand-offs");
 }
 
@@ -221,22 +265,31 @@ void MyOneInstance::receive(platform::Message& message) {
   DebugLog(LOG_GENERAL, "MyOneInstance::receive: BEGIN");
   InstanceBlock block(block_->data());
   if (block.window() == pid_) {
-    try {
-      notify(block.readArguments());
-    } catch (const std::exception& e) {
-      DebugLog(LOG_GENERAL, "MyOneInstance::receive: EXCEPTION %s", e.what());
-    } catch (...) {
-      DebugLog(LOG_GENERAL, "MyOneInstance::receive: EXCEPTION");
-    }
+    InstanceBlock::Round round = block.readRound();
+    takeRound(std::move(round.args), round.following);
   } else {
     // Another start took over while this instance did not answer; what is in
     // the block now is that start's business.
     DebugLog(LOG_GENERAL, "MyOneInstance::receive: instance %d receives now, ignored", block.window());
+    arriving_.clear();
   }
   // Always given back, or the waiting start would take over after its wait.
   // Never above 1, so a stray notification cannot let two starts in at once.
   turn_->postUpToOne();
   DebugLog(LOG_GENERAL, "MyOneInstance::receive: END");
+}
+
+void MyOneInstance::takeRound(std::vector<std::string> args, size_t following) {
+  if (!arriving_.empty() && args.size() + following != announced_) {
+    // The start that sent the earlier rounds ended before its last one, and
+    // this round begins another start's hand-off. What it sent is still what
+    // the user asked for.
+    DebugLog(LOG_GENERAL, "MyOneInstance::takeRound: a hand-off of %zu files ended early", arriving_.size());
+    notify(std::exchange(arriving_, {}));
+  }
+  arriving_.insert(arriving_.end(), std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
+  announced_ = following;
+  if (following == 0) notify(std::exchange(arriving_, {}));
 }
 
 void MyOneInstance::notify(const std::vector<std::string>& list) {
@@ -247,7 +300,14 @@ void MyOneInstance::notify(const std::vector<std::string>& list) {
       DebugLog(LOG_GENERAL, "MyOneInstance::notify: EXCEPTION while activating");
     }
   }
-  if (OnInstanceStarted) OnInstanceStarted(list);
+  // The window's failure must not keep the turn from being given back.
+  try {
+    if (OnInstanceStarted) OnInstanceStarted(list);
+  } catch (const std::exception& e) {
+    DebugLog(LOG_GENERAL, "MyOneInstance::notify: EXCEPTION %s", e.what());
+  } catch (...) {
+    DebugLog(LOG_GENERAL, "MyOneInstance::notify: EXCEPTION");
+  }
 }
 
 const char* MyOneInstance::StartName(Start start) {

@@ -3,6 +3,7 @@
 #include "platform/EventLoop.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,27 +20,41 @@ struct OneInstanceOptions {
   // Appended to the shared objects' names. Tests give each run a tag of its
   // own, so they never meet each other or a Norvale the user is running.
   std::string tag;
-  // The limit of each of the hand-off's two waits for the running instance.
+  // The desktop session whose starts meet (platform::SessionIdOf); empty:
+  // the session of this process, from its environment.
+  std::string session;
+  // The limit of each of the hand-off's waits for the running instance.
   int waitMs = 10000;
 };
 
-// Lets one instance of Norvale run the window: a later start hands its file
-// arguments to that instance and ends. The objects it shares with the other
-// starts of the same user (names end in the user id, mode 0600):
-//   "/Norvale-SHARED-<uid>"  the 3008-byte block (platform/InstanceBlock.h);
-//                            byte 0 of it is locked while a start decides, and
-//                            byte <pid> by the receiving instance for its life
-//   "/Norvale-SEM-<uid>"     the turn: 1 while no hand-off is in progress
-//   "/Norvale-NOTIFY-<uid>"  posted by a start that has filled the block; a
-//                            thread of the receiving instance waits on it
+// Lets one instance of Norvale per desktop session run the window: a later
+// start of the same session hands its file arguments to that instance and
+// ends. The objects it shares with those starts (mode 0600; the names carry
+// the user id and the session, platform/SharedNames.h):
+//   "/Norvale-SHARED-<uid>-<session>"  the 3008-byte block
+//                            (platform/InstanceBlock.h); byte 0 of it is
+//                            locked while a start decides, and byte <pid> by
+//                            the receiving instance for its life
+//   "/Norvale-SEM-<uid>-<session>"     the turn: 1 while no hand-off is in progress
+//   "/Norvale-NOTIFY-<uid>-<session>"  posted by a start that has filled the
+//                            block; a thread of the receiving instance waits on it
+// When one of these names holds something that is not this user's alone,
+// every start of the session moves on to the next set of names ("-2", "-3",
+// ...), so another user cannot stop the hand-off by taking a name first.
 // A start that finds no live receiving instance becomes it at once, so one
 // that follows a crash takes over without waiting.
+//
+// A start with more than ten files hands them over in rounds of ten, keeping
+// the turn from the first round to the last; the receiving instance passes
+// them on as one list. A start with a file whose path does not fit a slot
+// (more than 299 bytes) hands nothing over and keeps all its files in a
+// window of its own (StandAlone): a path is never cut.
 //
 // Headless runs never create this object: several may convert side by side.
 class MyOneInstance {
  public:
   enum class Start {
-    StandAlone,  // the shared objects (or the block's filling) failed: no hand-off either way
+    StandAlone,  // no usable shared objects, or a path too long to hand over: no hand-off either way
     First,       // no other instance was running: this one receives hand-offs
     TookOver,    // the running instance did not answer in time: this one receives them now
     HandedOver,  // the arguments went to the running instance: end without a window
@@ -67,8 +82,9 @@ class MyOneInstance {
   // of a hand-off notices and decides afresh. User-interface thread only.
   void stopReceiving();
 
-  // Both run on the user-interface thread, activation first. Set them before
-  // the loop runs. The list is only valid during the call.
+  // Both run on the user-interface thread, activation first, once per start
+  // that handed over, with every file of that start, in order. Set them
+  // before the loop runs. The list is only valid during the call.
   std::function<void(const std::vector<std::string>&)> OnInstanceStarted;
   std::function<void()> OnActivate;  // restore the window and bring it to the front
 
@@ -76,7 +92,11 @@ class MyOneInstance {
   enum class WaitOutcome { Acquired, TargetChanged, NoAnswer };
   enum class HandOffOutcome { Done, NotSent, TargetChanged, NoAnswer };
   class StartupLock;
+  struct Names {
+    std::string block, turn, notify;
+  };
 
+  bool openObjects();
   void decide();
   HandOffOutcome handOff(int32_t target, platform::SharedSemaphore& turn, platform::SharedSemaphore& notify);
   WaitOutcome waitForTurn(int32_t target, platform::SharedSemaphore& turn);
@@ -84,6 +104,7 @@ class MyOneInstance {
   bool isAlive(int32_t pid) const;
   void listen();
   void receive(platform::Message& message);
+  void takeRound(std::vector<std::string> args, size_t following);
   void notify(const std::vector<std::string>& list);
 
   platform::EventLoop& loop_;
@@ -91,6 +112,7 @@ class MyOneInstance {
   const OneInstanceOptions options_;
   const int32_t pid_;
   Start start_ = Start::StandAlone;
+  Names names_;
   std::unique_ptr<platform::SharedBlock> block_;
   // Only in the instance that receives hand-offs.
   std::unique_ptr<platform::SharedSemaphore> turn_;
@@ -98,4 +120,8 @@ class MyOneInstance {
   std::thread listener_;
   std::atomic<bool> stopping_{false};
   bool receiving_ = false;
+  // The rounds of a hand-off read so far, and how many arguments its last
+  // round announced for later ones. User-interface thread only.
+  std::vector<std::string> arriving_;
+  size_t announced_ = 0;
 };

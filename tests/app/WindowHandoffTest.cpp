@@ -49,9 +49,18 @@ TEST(WindowHandoffTest, SecondStartQueuesItsFilesInTheRunningWindow) {
   auto first = platform::GetProcessFactory().create();
   std::string error;
   ASSERT_TRUE(first->start({NORVALE_PROGRAM}, &error)) << error;
-  // The first instance is ready for hand-offs once its notification semaphore exists.
-  std::string notify = "/dev/shm/sem.Norvale-NOTIFY-" + std::to_string(getuid()) + "-" + tag;
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(notify); }, 20));
+  // The first instance is ready for hand-offs once its notification semaphore
+  // exists (its name also carries the session, which does not matter here).
+  const std::string notifyStart = "sem.Norvale-NOTIFY-" + std::to_string(geteuid()) + "-";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (auto& e : fs::directory_iterator("/dev/shm")) {
+          std::string name = e.path().filename().string();
+          if (name.starts_with(notifyStart) && name.ends_with("-" + tag)) return true;
+        }
+        return false;
+      },
+      20));
 
   auto second = platform::GetProcessFactory().create();
   ASSERT_TRUE(second->start({NORVALE_PROGRAM, clips[0], clips[1]}, &error)) << error;

@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,28 @@ class Driver {
   std::string buffer_;
 };
 
+// Sets an environment variable for the starts made while it lives (they
+// inherit this process's environment), and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 class OneInstanceProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,11 +119,14 @@ class OneInstanceProcessTest : public ::testing::Test {
   }
   void TearDown() override { removeObjects(); }
 
-  std::string name(const char* base) const { return platform::PerUserObjectName(base, tag_); }
+  // The names the drivers use: the session comes from the same environment.
+  std::string name(const char* base) const {
+    return platform::SessionObjectName(base, platform::CurrentSessionId(), set_, tag_);
+  }
+  // Every object of this test, of any session and set: they end in "-<tag>".
   void removeObjects() {
-    platform::SharedBlock::remove(name("Norvale-SHARED"));
-    SharedSemaphore::remove(name("Norvale-SEM"));
-    SharedSemaphore::remove(name("Norvale-NOTIFY"));
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm"))
+      if (entry.path().filename().string().ends_with("-" + tag_)) std::filesystem::remove(entry.path());
   }
   int turnCount() const {
     auto turn = SharedSemaphore::openExisting(name("Norvale-SEM"), nullptr);
@@ -135,6 +162,7 @@ class OneInstanceProcessTest : public ::testing::Test {
   }
 
   std::string tag_;
+  int set_ = 1;  // the set of names the starts are expected to use
 };
 
 TEST_F(OneInstanceProcessTest, SecondStartHandsTwoFilesOverInOrder) {
@@ -151,32 +179,61 @@ TEST_F(OneInstanceProcessTest, SecondStartHandsTwoFilesOverInOrder) {
   Quit(first);
 }
 
-TEST_F(OneInstanceProcessTest, HandOffKeepsTheBlocksLimits) {
+TEST_F(OneInstanceProcessTest, EveryArgumentArrivesWholeAndInOrder) {
   Driver first({});
   ASSERT_EQ(first.line(), "START first");
 
-  std::vector<std::string> twelve;
-  for (int i = 1; i <= 12; ++i) twelve.push_back("/videos/clip" + std::to_string(i) + ".mp4");
-  std::string longPath = "/videos/" + std::string(338, 'L') + ".mp4";
-  ASSERT_EQ(longPath.size(), 350u);
+  auto numbered = [](int n) {
+    std::vector<std::string> paths;
+    for (int i = 1; i <= n; ++i) paths.push_back("/videos/clip" + std::to_string(i) + ".mp4");
+    return paths;
+  };
+  std::string longest = "/videos/" + std::string(287, 'L') + ".mp4";
+  ASSERT_EQ(longest.size(), 299u);
 
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    std::vector<std::string> arrives;
   };
   const std::vector<Case> cases = {
-      {"twelve arguments", twelve, std::vector<std::string>(twelve.begin(), twelve.begin() + 10)},
-      {"350 characters", {longPath}, {longPath.substr(0, 299)}},
+      {"twelve arguments: two rounds", numbered(12)},
+      {"ten arguments: one full round", numbered(10)},
+      {"twenty-five arguments: three rounds", numbered(25)},
+      {"299 bytes, the most a slot holds", {longest}},
       // Only brings the window forward; the next case's lines follow at once.
-      {"no arguments", {}, {}},
-      {"one more", {"/videos/last.mp4"}, {"/videos/last.mp4"}},
+      {"no arguments", {}},
+      {"one more", {"/videos/last.mp4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     handOver(c.args);
-    EXPECT_EQ(Lines(first, c.arrives.size() + 2), Arrival(c.arrives));
+    EXPECT_EQ(Lines(first, c.args.size() + 2), Arrival(c.args));
   }
+  Quit(first);
+}
+
+// A path the block cannot carry is never cut (that would name another file):
+// the start keeps all its files in a window of its own, and the running
+// window gets none of them.
+TEST_F(OneInstanceProcessTest, PathTooLongForTheBlockKeepsTheStartInItsOwnWindow) {
+  Driver first({});
+  ASSERT_EQ(first.line(), "START first");
+
+  std::string deep = "/videos";
+  while (deep.size() < 990) deep += "/" + std::string(40, 'd');
+  deep = deep.substr(0, 991) + "/clip.mp4";
+  ASSERT_EQ(deep.size(), 1000u);
+  const std::vector<std::string> args = {"/videos/a.mp4", deep, "/videos/b.mp4"};
+  {
+    Driver own(args);
+    EXPECT_EQ(own.line(), "START stand-alone");
+    for (const std::string& path : args) EXPECT_EQ(own.line(), "OWN " + path);
+    EXPECT_EQ(turnCount(), 1) << "the turn was never taken";
+  }
+
+  // The next hand-off's lines are the first the running window shows.
+  handOver({"/videos/next.mp4"});
+  EXPECT_EQ(Lines(first, 3), Arrival({"/videos/next.mp4"}));
   Quit(first);
 }
 
@@ -257,7 +314,7 @@ TEST_F(OneInstanceProcessTest, SharedObjectsBelongToThisUserAlone) {
   ::umask(old);
   ASSERT_EQ(first.line(), "START first");
 
-  const std::vector<std::string> paths = {"/dev/shm" + name("Norvale-SHARED"),
+  const std::vector<std::string> paths = {platform::SharedBlock::pathOf(name("Norvale-SHARED")),
                                           SharedSemaphore::pathOf(name("Norvale-SEM")),
                                           SharedSemaphore::pathOf(name("Norvale-NOTIFY"))};
   for (const std::string& path : paths) {
@@ -286,6 +343,59 @@ TEST_F(OneInstanceProcessTest, SharedObjectsBelongToThisUserAlone) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3) << "objects refused to another user";
   }
+  Quit(first);
+}
+
+// Two desktops of one user: each start belongs to the window of its own
+// session, and a start in one never hands its files to the other.
+TEST_F(OneInstanceProcessTest, SessionsStayApart) {
+  const std::string runtimeA = testing_support::MakeTempDir("runtime-a");
+  const std::string runtimeB = testing_support::MakeTempDir("runtime-b");
+  ScopedEnv restore("XDG_RUNTIME_DIR", runtimeA);
+  auto inSession = [](const std::string& runtime) { ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1); };
+
+  Driver a({});
+  ASSERT_EQ(a.line(), "START first");
+  inSession(runtimeB);
+  Driver b({"/videos/b-own.mp4"});
+  ASSERT_EQ(b.line(), "START first") << "a start of another session is first there";
+  EXPECT_EQ(b.line(), "OWN /videos/b-own.mp4");
+
+  inSession(runtimeA);
+  handOver({"/videos/for-a.mp4"});
+  EXPECT_EQ(Lines(a, 3), Arrival({"/videos/for-a.mp4"}));
+  inSession(runtimeB);
+  handOver({"/videos/for-b.mp4"});
+  EXPECT_EQ(Lines(b, 3), Arrival({"/videos/for-b.mp4"}));
+
+  Quit(b);
+  inSession(runtimeA);
+  Quit(a);
+}
+
+// Someone else was first to create the block's name: the starts of the
+// session use names of their own and still meet.
+TEST_F(OneInstanceProcessTest, BlockNameTakenByAnotherUserDoesNotStopTheHandOff) {
+  {
+    const std::string path = platform::SharedBlock::pathOf(name("Norvale-SHARED"));
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0) << path;
+    // Another owner where the test may give one away; otherwise a mode that
+    // lets others in, which makes it just as unusable.
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::fchown(fd, 65534, 65534), 0);
+    } else {
+      ASSERT_EQ(::fchmod(fd, 0644), 0);
+    }
+    ::close(fd);
+  }
+
+  Driver first({"/videos/own.mp4"});
+  ASSERT_EQ(first.line(), "START first");
+  EXPECT_EQ(first.line(), "OWN /videos/own.mp4");
+  set_ = 2;
+  handOver({"/videos/a.mp4", "/videos/b.mp4"});
+  EXPECT_EQ(Lines(first, 4), Arrival({"/videos/a.mp4", "/videos/b.mp4"}));
   Quit(first);
 }
 
