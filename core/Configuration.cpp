@@ -6,13 +6,17 @@
 #include "platform/SettingsStore.h"
 #include "platform/SpecialFolders.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -24,6 +28,23 @@ std::atomic<Configuration*> built{nullptr};
 // wait call, so old and new logs read alike).
 constexpr long kWaitObject0 = 0;
 constexpr long kWaitTimeout = 258;
+
+// Bounds of ConverterStallSeconds (see LoadFromRegistry).
+constexpr int32_t kMinStallSeconds = 10;
+constexpr int32_t kMaxStallSeconds = 86400;
+
+// $HOME as the user folders use it, else the password database's entry.
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return home;
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return "/";
+}
 
 std::string CurrentFolder() {
   char buffer[4096];
@@ -64,6 +85,7 @@ const std::vector<Field>& Fields() {
       {"SuggestPlayer3GP", nullptr, nullptr, &Preferences::SuggestPlayer3GP},
       {"UpdateCheckLast", nullptr, &Preferences::UpdateCheckLast},
       {"UpdateCheckInterval", nullptr, &Preferences::UpdateCheckInterval},
+      {"ConverterStallSeconds", nullptr, &Preferences::ConverterStallSeconds},
   };
   return fields;
 }
@@ -142,50 +164,51 @@ std::string Configuration::SettingsPath() {
 
 void Configuration::LoadFromRegistry() {
   platform::IniSettingsStore store(SettingsPath(), "Preferences");
-  if (auto values = store.load()) {
+  if (auto group = store.load()) {
+    for (const std::string& line : group->unreadable)
+      DebugLog(LOG_GENERAL, "Configuration::LoadFromRegistry: unreadable line skipped: %s", line.c_str());
     for (const Field& f : Fields()) {
-      auto it = values->find(f.name);
-      if (it == values->end()) continue;
-      const platform::SettingValue& v = it->second;
-      // A value of the wrong type is skipped alone: stopping the load there
-      // would let the next save write defaults over every later value.
+      auto it = group->values.find(f.name);
+      if (it == group->values.end()) continue;
+      const platform::StoredValue& v = it->second;
+      // Any value is a text, bare or quoted. A value of the wrong type (a
+      // number field without a number) is skipped alone: stopping the load
+      // there would let the next save write defaults over every later value.
       if (f.text) {
-        if (const auto* s = std::get_if<std::string>(&v)) {
-          prefs.*f.text = *s;
-          if (f.text == &Preferences::SaveTo || f.text == &Preferences::SaveOriginalTo)
-            AddTrailingBackslash(prefs.*f.text);
-        } else {
-          DebugLog(LOG_GENERAL, "Configuration::LoadFromRegistry: %s has the wrong type, skipped", f.name);
-        }
-      } else if (const auto* n = std::get_if<int32_t>(&v)) {
+        prefs.*f.text = v.text;
+        if (f.text == &Preferences::SaveOriginalTo) AddTrailingBackslash(prefs.*f.text);
+      } else if (std::optional<int32_t> n = v.number()) {
         if (f.number)
           prefs.*f.number = *n;
         else
           prefs.*f.flag = *n != 0;
       } else {
-        DebugLog(LOG_GENERAL, "Configuration::LoadFromRegistry: %s has the wrong type, skipped", f.name);
+        DebugLog(LOG_GENERAL, "Configuration::LoadFromRegistry: %s has the wrong type (%s), skipped", f.name,
+                 v.quoted ? "a quoted text" : "not a whole number");
       }
     }
     if (prefs.ConvertTo > 11) prefs.ConvertTo = 0;
     // The queue needs 1 to 10 workers: 0 or less would convert nothing, more
     // than 10 would stop it from queueing at all.
     prefs.MaxThreads = std::clamp(prefs.MaxThreads, 1, 10);
+    // 0 or less reads as "never set". Below the floor a converter busy with a
+    // slow first frame (a long seek, a 4K HEVC source) would be ended; the
+    // ceiling keeps the time in milliseconds within 32 bits.
+    if (prefs.ConverterStallSeconds <= 0)
+      prefs.ConverterStallSeconds = Preferences().ConverterStallSeconds;
+    else
+      prefs.ConverterStallSeconds = std::clamp(prefs.ConverterStallSeconds, kMinStallSeconds, kMaxStallSeconds);
   }
 
-  std::string videos;
-  std::string documents;
-  bool haveVideos = GetSpecialFolder(8, videos);
-  bool haveDocuments = GetSpecialFolder(4, documents);
-  if (prefs.SaveTo.empty()) {
-    if (haveVideos)
-      prefs.SaveTo = videos;
-    else if (haveDocuments)
-      prefs.SaveTo = documents;
-  }
+  // An empty SaveTo would otherwise mean "/" and a relative one the working
+  // directory of whoever started us.
+  prefs.SaveTo = UsableOutputFolder(prefs.SaveTo);
   if (prefs.SaveOriginalTo.empty() || prefs.SaveOriginalTo == "/") {
-    if (haveVideos)
+    std::string videos;
+    std::string documents;
+    if (GetSpecialFolder(8, videos))
       prefs.SaveOriginalTo = videos + "OriginalVideos/";
-    else if (haveDocuments)
+    else if (GetSpecialFolder(4, documents))
       prefs.SaveOriginalTo = documents + "OriginalVideos/";
   }
 }
@@ -194,7 +217,7 @@ bool Configuration::SaveToRegistry() {
   // Workers read SaveTo under the lock; re-entrant, so callers that already
   // hold it are fine.
   Prefs_Lock(__FILE_NAME__, __LINE__);
-  AddTrailingBackslash(prefs.SaveTo);
+  prefs.SaveTo = UsableOutputFolder(prefs.SaveTo);
   std::vector<std::pair<std::string, platform::SettingValue>> values;
   for (const Field& f : Fields()) {
     if (f.text)
@@ -209,6 +232,28 @@ bool Configuration::SaveToRegistry() {
   bool ok = store.save(values);
   if (!ok) DebugLog(LOG_GENERAL, "Configuration::SaveToRegistry: could not write %s", store.path().c_str());
   return ok;
+}
+
+std::string UsableOutputFolder(const std::string& saveTo) {
+  std::string folder;
+  if (saveTo.empty()) {
+    if (!GetSpecialFolder(8, folder) && !GetSpecialFolder(4, folder)) folder = HomeFolder();
+  } else if (saveTo.front() == '/') {
+    folder = saveTo;
+  } else {
+    // "~" and "~/x" as a shell reads them; anything else relative is inside
+    // the home folder too.
+    std::string_view rest = saveTo;
+    if (rest == "~")
+      rest = {};
+    else if (rest.starts_with("~/"))
+      rest.remove_prefix(2);
+    folder = HomeFolder();
+    AddTrailingBackslash(folder);
+    folder += rest;
+  }
+  AddTrailingBackslash(folder);
+  return folder;
 }
 
 std::string Configuration::GetText(const char*, const std::string& defaultText) { return defaultText; }

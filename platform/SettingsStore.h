@@ -10,30 +10,66 @@
 
 namespace platform {
 
-// A stored value keeps its type: a text where a number belongs is noticed.
+// A value to store: texts are written quoted and numbers bare, so the type
+// survives a round trip through our own saves.
 using SettingValue = std::variant<std::string, int32_t>;
-using SettingValues = std::map<std::string, SettingValue>;
 
-// One named group of typed values in a per-user settings file.
+// A value as read. Hand-edited files and other tools write texts bare
+// (SaveTo=/home/me/Films/), so a bare value is a text as well; it also serves
+// a number field when it spells a whole number. A quoted value is only ever a
+// text.
+struct StoredValue {
+  std::string text;  // escapes resolved, blanks around a bare value removed
+  bool quoted = false;
+
+  // The whole number a bare value spells (optional "-", decimal digits,
+  // within int32); nullopt for a quoted value or any other text.
+  std::optional<int32_t> number() const;
+
+  bool operator==(const StoredValue&) const = default;
+};
+
+struct StoredGroup {
+  std::map<std::string, StoredValue> values;
+  // Lines of the group that could not be read (no "=", no name, a quote left
+  // open or followed by more text), as they stand in the file, so the caller
+  // can say why a value it expected is missing.
+  std::vector<std::string> unreadable;
+};
+
+// One named group of values in a per-user settings file.
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
   // The group's values; nullopt when the file or the group does not exist or
   // cannot be read.
-  virtual std::optional<SettingValues> load() = 0;
-  // Replaces the group's values (other groups in the file are kept). Atomic:
-  // readers see the old file or the new one, never a half-written one.
+  virtual std::optional<StoredGroup> load() = 0;
+  // Replaces the group's values; everything else in the file is kept as it
+  // stands. Atomic: readers see the old file or the new one, never a
+  // half-written one. False when a name cannot be stored or the file cannot
+  // be read or written.
   virtual bool save(const std::vector<std::pair<std::string, SettingValue>>& values) = 0;
 };
 
-// An INI-style file: "[Group]" headers and "Name=value" lines, where a text
-// is written in double quotes (with \\, \" and \n escapes) and an integer
-// bare, so the type survives a round trip.
+// An INI-style file (the layout of desktop entries and GLib key files):
+// "[Group]" headers and "Name=value" lines.
+//   - A line belongs to the group from its exact "[Group]" header up to the
+//     next line that begins with "[", whatever that line holds: a broken
+//     header ("[Group" or "[Other") ends the group too. Lines before the first
+//     header belong to no group. Only the group's own lines are ever read.
+//   - Blank lines and lines beginning with "#" or ";" are comments. Blanks
+//     around a line, its name and a bare value do not count.
+//   - A value is a bare text, or a text in double quotes with the escapes
+//     \\ \" \n \r \t (any other backslash stands for itself).
+//   - A save writes the group where it stood (at the end of the file when it
+//     had none) and keeps every other line byte for byte: text before the
+//     first header, other groups, their comments and lines it cannot read.
+//     A second "[Group]" section is merged into the first, as the load does.
 class IniSettingsStore : public SettingsStore {
  public:
   IniSettingsStore(std::string path, std::string group);
 
-  std::optional<SettingValues> load() override;
+  std::optional<StoredGroup> load() override;
   bool save(const std::vector<std::pair<std::string, SettingValue>>& values) override;
 
   const std::string& path() const { return path_; }

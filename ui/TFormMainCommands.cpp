@@ -153,8 +153,9 @@ void TFormMain::Clearqueued1Click() {
 }
 
 void TFormMain::ButtonOpenSaveToClick() {
-  std::string folder = view_.saveToText();
-  AddTrailingBackslash(folder);
+  // The folder a job would write into, not one relative to our working
+  // directory (or "/" for an empty box).
+  std::string folder = UsableOutputFolder(view_.saveToText());
   platform::MakeFolders(folder);
   platform::GetShell().open(folder);
 }
@@ -163,8 +164,11 @@ void TFormMain::EditSaveToChange() {
   PREFS_LOCK();
   std::string text = view_.saveToText();
   Preferences& p = Config().prefs;
-  if (!text.empty() && text != p.SaveTo) {
-    p.SaveTo = text;
+  // Stored as a job will use it (absolute, ending in "/"); compared in that
+  // form too, so an unchanged folder is not saved again.
+  std::string folder = text.empty() ? text : UsableOutputFolder(text);
+  if (!folder.empty() && folder != p.SaveTo) {
+    p.SaveTo = folder;
     if (options_.savePreferences && !Config().SaveToRegistry())
       DebugLog(LOG_GENERAL, "TFormMain::EditSaveToChange: could not save the preferences");
   }

@@ -98,10 +98,10 @@ TEST_F(ConfigurationTest, FreshSaveWritesAllValuesAndNoTemporaryFile) {
   ASSERT_TRUE(c.SaveToRegistry());
   std::string text = ReadFile(Configuration::SettingsPath());
   for (const char* line : {"AcceptedDisclaimer=0", "UpdateCheckLast=0", "UpdateCheckInterval=86400", "MaxThreads=4",
-                           "OverwriteOutputFile=1", "ConvertTo=-1", "OutputKbps=\"\""}) {
+                           "OverwriteOutputFile=1", "ConvertTo=-1", "OutputKbps=\"\"", "ConverterStallSeconds=300"}) {
     EXPECT_NE(text.find(std::string("\n") + line + "\n"), std::string::npos) << line;
   }
-  EXPECT_EQ(std::count(text.begin(), text.end(), '='), 21);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '='), 22);
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(TempHome() + "/.config/Tarnwick")) {
     (void)e;
@@ -120,24 +120,76 @@ TEST_F(ConfigurationTest, OtherGroupsInTheFileSurviveASave) {
   EXPECT_NE(text.find("MaxThreads=2\n"), std::string::npos);
 }
 
-// A value of the wrong type is skipped on its own: the values after it still
-// load, so the next save does not write defaults over them.
-TEST_F(ConfigurationTest, WrongTypeSkipsOnlyThatValue) {
+// A hand-edited file: texts bare or quoted, numbers bare. Only a number field
+// without a number is of the wrong type; it is skipped on its own (the values
+// after it still load, so the next save does not write defaults over them)
+// and the log says so.
+TEST_F(ConfigurationTest, HandEditedValuesLoadAndOnlyWrongTypesAreSkipped) {
+  Preferences& global = Config().prefs;
+  std::filesystem::create_directories(global.debugLogFolder);
+  std::filesystem::remove(global.debugLogFile);
+  global.debugMask = LOG_GENERAL;
   WriteSettings(
-      "SaveTo=3\n"
-      "OutputDevice=\"iPhone\"\n"
-      "ConvertTo=5\n"
+      "SaveTo=/home/me/Films/\n"
+      "OutputDevice = iPhone 15 \n"
+      "OutputKbps=128\n"
+      "OutputFormat=\"mp4\"\n"
+      "ConvertTo=five\n"
       "MaxThreads=\"8\"\n"
       "OverwriteOutputFile=0\n"
-      "UpdateCheckInterval=77\n");
+      "SaveOriginal=\n"
+      "UpdateCheckInterval=77\n"
+      "NoValueHere\n");
   Configuration c;
   c.LoadFromRegistry();
-  EXPECT_EQ(c.prefs.SaveTo, Videos());  // skipped, then the folder default
-  EXPECT_EQ(c.prefs.OutputDevice, "iPhone");
-  EXPECT_EQ(c.prefs.ConvertTo, 5);
+  global.debugMask = 0;
+  EXPECT_EQ(c.prefs.SaveTo, "/home/me/Films/");
+  EXPECT_EQ(c.prefs.OutputDevice, "iPhone 15");
+  EXPECT_EQ(c.prefs.OutputKbps, "128");
+  EXPECT_EQ(c.prefs.OutputFormat, "mp4");
+  EXPECT_EQ(c.prefs.ConvertTo, -1);
   EXPECT_EQ(c.prefs.MaxThreads, 4);
   EXPECT_FALSE(c.prefs.OverwriteOutputFile);
+  EXPECT_FALSE(c.prefs.SaveOriginal);
   EXPECT_EQ(c.prefs.UpdateCheckInterval, 77);
+  std::string log = ReadFile(global.debugLogFile);
+  for (const char* line :
+       {"ConvertTo has the wrong type (not a whole number), skipped",
+        "MaxThreads has the wrong type (a quoted text), skipped",
+        "SaveOriginal has the wrong type (not a whole number), skipped", "unreadable line skipped: NoValueHere"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+
+  // Our own save writes the texts quoted and the numbers bare.
+  ASSERT_TRUE(c.SaveToRegistry());
+  std::string text = ReadFile(Configuration::SettingsPath());
+  EXPECT_NE(text.find("\nOutputKbps=\"128\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nUpdateCheckInterval=77\n"), std::string::npos) << text;
+}
+
+// A SaveTo line above the group, or after a broken header, was once written
+// into the group by the next save, and the start after that converted into it.
+TEST_F(ConfigurationTest, StrayLinesOutsideTheGroupStayOutside) {
+  struct Case {
+    std::string file;
+    std::string outside;  // found unchanged after two starts that saved
+  } cases[] = {
+      {"SaveTo=\"/x/\"\n[Preferences]\nMaxThreads=2\n", "SaveTo=\"/x/\"\n[Preferences]\n"},
+      {"[Preferences]\nMaxThreads=2\n[Preferences\nSaveTo=\"/x/\"\n", "\n[Preferences\nSaveTo=\"/x/\"\n"},
+      {"[Preferences]\nMaxThreads=2\n[Other\nSaveTo=/x/\n", "\n[Other\nSaveTo=/x/\n"},
+  };
+  for (const Case& k : cases) {
+    WriteFile(Configuration::SettingsPath(), k.file);
+    for (int start = 0; start < 2; ++start) {
+      Configuration c;
+      c.LoadFromRegistry();
+      EXPECT_EQ(c.prefs.SaveTo, Videos()) << k.file << start;
+      EXPECT_EQ(c.prefs.MaxThreads, 2) << k.file << start;
+      ASSERT_TRUE(c.SaveToRegistry());
+    }
+    std::string text = ReadFile(Configuration::SettingsPath());
+    EXPECT_NE(text.find(k.outside), std::string::npos) << text;
+    EXPECT_EQ(text.find("SaveTo=\"/x/\""), text.rfind("SaveTo=\"/x/\"")) << text;  // not copied into the group
+  }
 }
 
 TEST_F(ConfigurationTest, LoadedNumbersAreKeptInRange) {
@@ -145,10 +197,15 @@ TEST_F(ConfigurationTest, LoadedNumbersAreKeptInRange) {
     const char* stored;
     int convertTo;
     int maxThreads;
+    int stallSeconds;
   } cases[] = {
-      {"ConvertTo=12\nMaxThreads=0\n", 0, 1},   {"ConvertTo=11\nMaxThreads=10\n", 11, 10},
-      {"ConvertTo=-5\nMaxThreads=-3\n", -5, 1}, {"ConvertTo=0\nMaxThreads=11\n", 0, 10},
-      {"ConvertTo=1\nMaxThreads=1\n", 1, 1},
+      {"ConvertTo=12\nMaxThreads=0\nConverterStallSeconds=0\n", 0, 1, 300},
+      {"ConvertTo=11\nMaxThreads=10\nConverterStallSeconds=10\n", 11, 10, 10},
+      {"ConvertTo=-5\nMaxThreads=-3\nConverterStallSeconds=-7\n", -5, 1, 300},
+      {"ConvertTo=0\nMaxThreads=11\nConverterStallSeconds=9\n", 0, 10, 10},
+      {"ConvertTo=1\nMaxThreads=1\nConverterStallSeconds=600\n", 1, 1, 600},
+      {"ConverterStallSeconds=2147483647\n", -1, 4, 86400},
+      {"ConverterStallSeconds=soon\n", -1, 4, 300},
   };
   for (const Case& k : cases) {
     WriteSettings(k.stored);
@@ -156,6 +213,7 @@ TEST_F(ConfigurationTest, LoadedNumbersAreKeptInRange) {
     c.LoadFromRegistry();
     EXPECT_EQ(c.prefs.ConvertTo, k.convertTo) << k.stored;
     EXPECT_EQ(c.prefs.MaxThreads, k.maxThreads) << k.stored;
+    EXPECT_EQ(c.prefs.ConverterStallSeconds, k.stallSeconds) << k.stored;
   }
 }
 
@@ -166,8 +224,10 @@ TEST_F(ConfigurationTest, FolderValuesGetTrailingSeparators) {
     std::string saveOriginalTo;
   } cases[] = {
       {"SaveTo=\"/media/out\"\nSaveOriginalTo=\"/keep\"\n", "/media/out/", "/keep/"},
-      {"SaveTo=\"\"\nSaveOriginalTo=\"\"\n", "/", Videos() + "OriginalVideos/"},
+      {"SaveTo=\"\"\nSaveOriginalTo=\"\"\n", Videos(), Videos() + "OriginalVideos/"},
+      {"SaveTo=\nSaveOriginalTo=\n", Videos(), Videos() + "OriginalVideos/"},
       {"SaveTo=\"/\"\nSaveOriginalTo=\"/\"\n", "/", Videos() + "OriginalVideos/"},
+      {"SaveTo=Films\n", TempHome() + "/Films/", Videos() + "OriginalVideos/"},
   };
   for (const Case& k : cases) {
     WriteSettings(k.stored);
@@ -176,6 +236,28 @@ TEST_F(ConfigurationTest, FolderValuesGetTrailingSeparators) {
     EXPECT_EQ(c.prefs.SaveTo, k.saveTo) << k.stored;
     EXPECT_EQ(c.prefs.SaveOriginalTo, k.saveOriginalTo) << k.stored;
   }
+}
+
+// The folder a job writes into: absolute and ending in "/", whatever the
+// settings file or the dialog holds.
+TEST_F(ConfigurationTest, UsableOutputFolderIsAbsolute) {
+  std::string home = TempHome() + "/";
+  struct Case {
+    std::string saveTo;
+    std::string folder;
+  } cases[] = {
+      {"", Videos()},
+      {"/", "/"},
+      {"/media/out", "/media/out/"},
+      {"/media/out/", "/media/out/"},
+      {"Films", home + "Films/"},
+      {"Films/Kids/", home + "Films/Kids/"},
+      {"./Films", home + "./Films/"},
+      {"~", home},
+      {"~/Films", home + "Films/"},
+      {"~other/Films", home + "~other/Films/"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(UsableOutputFolder(k.saveTo), k.folder) << k.saveTo;
 }
 
 TEST_F(ConfigurationTest, FolderDefaultsFollowTheUserDirs) {

@@ -7,36 +7,135 @@ namespace {
 
 using platform::IniSettingsStore;
 using platform::SettingValue;
+using platform::StoredValue;
+using testing_support::MakeTempDir;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+using Values = std::vector<std::pair<std::string, SettingValue>>;
 
 TEST(IniSettingsStoreTest, ValuesKeepTextAndTypeThroughARoundTrip) {
-  std::string path = testing_support::MakeTempDir() + "sub/dir/settings.conf";
+  std::string path = MakeTempDir() + "sub/dir/settings.conf";
   IniSettingsStore store(path, "Preferences");
   EXPECT_FALSE(store.load().has_value());  // no file yet
-  std::vector<std::pair<std::string, SettingValue>> values = {
-      {"Text", std::string("a=b [c] \"d\" \\e\nf ;g #h")},
+  Values values = {
+      {"Text", std::string("a=b [c] \"d\" \\e\nf\r ;g #h\t")},
       {"Empty", std::string()},
       {"Number", int32_t{-2147483647 - 1}},
       {"Digits", std::string("42")},
+      {"Blanks", std::string("  x  ")},
   };
   ASSERT_TRUE(store.save(values));
   auto loaded = store.load();
   ASSERT_TRUE(loaded.has_value());
-  EXPECT_EQ(loaded->at("Text"), SettingValue(std::string("a=b [c] \"d\" \\e\nf ;g #h")));
-  EXPECT_EQ(loaded->at("Empty"), SettingValue(std::string()));
-  EXPECT_EQ(loaded->at("Number"), SettingValue(int32_t{-2147483647 - 1}));
-  EXPECT_EQ(loaded->at("Digits"), SettingValue(std::string("42")));  // a text, not a number
+  EXPECT_EQ(loaded->values.at("Text"), (StoredValue{"a=b [c] \"d\" \\e\nf\r ;g #h\t", true}));
+  EXPECT_EQ(loaded->values.at("Empty"), (StoredValue{"", true}));
+  EXPECT_EQ(loaded->values.at("Number").number(), -2147483647 - 1);
+  EXPECT_EQ(loaded->values.at("Digits"), (StoredValue{"42", true}));
+  EXPECT_EQ(loaded->values.at("Digits").number(), std::nullopt);  // a quoted text is no number
+  EXPECT_EQ(loaded->values.at("Blanks").text, "  x  ");
+  EXPECT_TRUE(loaded->unreadable.empty());
+  // Ours: texts quoted, numbers bare.
+  EXPECT_NE(ReadFile(path).find("\nDigits=\"42\"\nBlanks=\"  x  \"\n"), std::string::npos);
+  EXPECT_NE(ReadFile(path).find("\nNumber=-2147483648\n"), std::string::npos);
+}
+
+// What other tools and people write: bare texts, blanks around "=", other
+// escapes, CR LF line ends.
+TEST(IniSettingsStoreTest, ReadsBareAndQuotedValues) {
+  struct Case {
+    const char* line;
+    const char* name;
+    std::string text;
+    bool quoted;
+    std::optional<int32_t> number;
+  } cases[] = {
+      {"SaveTo=/home/me/Films/", "SaveTo", "/home/me/Films/", false, std::nullopt},
+      {"  Device = iPhone 15 Pro  ", "Device", "iPhone 15 Pro", false, std::nullopt},
+      {"Kbps=128", "Kbps", "128", false, 128},
+      {"Kbps=0128", "Kbps", "0128", false, 128},
+      {"Threads=-3\r", "Threads", "-3", false, -3},
+      {"Big=2147483648", "Big", "2147483648", false, std::nullopt},
+      {"Hex=0x10", "Hex", "0x10", false, std::nullopt},
+      {"Plus=+5", "Plus", "+5", false, std::nullopt},
+      {"Empty=", "Empty", "", false, std::nullopt},
+      {"Bare=a \"b\" \\n", "Bare", "a \"b\" \\n", false, std::nullopt},
+      {"Q=\"a\\\"b\\\\c\\nd\\re\\tf\"", "Q", "a\"b\\c\nd\re\tf", true, std::nullopt},
+      {"Win=\"C:\\dir\"", "Win", "C:\\dir", true, std::nullopt},
+      {"Padded = \" x \" \r", "Padded", " x ", true, std::nullopt},
+      {"Eq=\"a=b\"", "Eq", "a=b", true, std::nullopt},
+  };
+  for (const Case& k : cases) {
+    std::string path = WriteFile(MakeTempDir() + "s.conf", std::string("[Preferences]\n") + k.line + "\n");
+    auto loaded = IniSettingsStore(path, "Preferences").load();
+    ASSERT_TRUE(loaded.has_value()) << k.line;
+    ASSERT_EQ(loaded->values.count(k.name), 1u) << k.line;
+    const StoredValue& v = loaded->values.at(k.name);
+    EXPECT_EQ(v.text, k.text) << k.line;
+    EXPECT_EQ(v.quoted, k.quoted) << k.line;
+    EXPECT_EQ(v.number(), k.number) << k.line;
+  }
 }
 
 TEST(IniSettingsStoreTest, MissingGroupAndUnreadableLines) {
-  std::string path = testing_support::WriteFile(testing_support::MakeTempDir() + "s.conf",
-                                                "[Other]\nA=1\n[Preferences]\nB=12abc\nC=\"open\nD=7\r\n");
+  std::string path = WriteFile(MakeTempDir() + "s.conf",
+                               "[Other]\nA=1\n[Preferences]\n# note\n; note\n\nB\n=5\nC=\"open\nE=\"a\" tail\nD=7\r\n");
   EXPECT_FALSE(IniSettingsStore(path, "Missing").load().has_value());
   auto loaded = IniSettingsStore(path, "Preferences").load();
   ASSERT_TRUE(loaded.has_value());
-  EXPECT_EQ(loaded->count("B"), 0u);
-  EXPECT_EQ(loaded->count("C"), 0u);
-  EXPECT_EQ(loaded->at("D"), SettingValue(int32_t{7}));
-  EXPECT_EQ(loaded->count("A"), 0u);
+  EXPECT_EQ(loaded->values.size(), 1u);
+  EXPECT_EQ(loaded->values.at("D").number(), 7);
+  EXPECT_EQ(loaded->unreadable, (std::vector<std::string>{"B", "=5", "C=\"open", "E=\"a\" tail"}));
+}
+
+// Lines that are not in the group (before any header, under another or a
+// broken header) are never read as its values, and a save writes them back
+// byte for byte where they stood; the group is written where it stood, or at
+// the end when the file had none. Saving twice changes nothing more.
+TEST(IniSettingsStoreTest, LinesOutsideTheGroupAreNeitherReadNorMoved) {
+  const Values saved = {{"SaveTo", std::string("/v/")}, {"MaxThreads", int32_t{2}}};
+  const std::string group = "[Preferences]\nSaveTo=\"/v/\"\nMaxThreads=2\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string afterSave;
+  } cases[] = {
+      {"a stray line above the group", "SaveTo=\"/x/\"\n[Preferences]\nMaxThreads=4\n", "SaveTo=\"/x/\"\n" + group},
+      {"a stray line and no group", "# mine\nSaveTo=\"/x/\"", "# mine\nSaveTo=\"/x/\"\n\n" + group},
+      {"broken headers after the group",
+       "[Preferences]\nMaxThreads=4\n\n[Preferences\nSaveTo=/y/\n[Other\nSaveTo=/z/\n",
+       group + "\n[Preferences\nSaveTo=/y/\n[Other\nSaveTo=/z/\n"},
+      {"other groups around it, CR LF and no last line end",
+       "; top\r\n[A]\r\nk=v\r\n\r\n[Preferences]\r\nMaxThreads=4\r\n\r\n[B]\r\n# keep\r\nodd line\r\nx=\"y",
+       "; top\r\n[A]\r\nk=v\r\n\r\n" + group + "\n[B]\r\n# keep\r\nodd line\r\nx=\"y"},
+      {"the group twice", "[Preferences]\nA=1\n[Other]\nk=v\n[Preferences]\nB=2\n[Last]\n",
+       group + "\n[Other]\nk=v\n[Last]\n"},
+      {"a byte order mark", "\xEF\xBB\xBFSaveTo=/x/\n", "\xEF\xBB\xBFSaveTo=/x/\n\n" + group},
+  };
+  for (const Case& k : cases) {
+    std::string path = WriteFile(MakeTempDir() + "s.conf", k.file);
+    IniSettingsStore store(path, "Preferences");
+    auto before = store.load();
+    if (before) {
+      EXPECT_EQ(before->values.count("SaveTo"), 0u) << k.what;
+    }
+    ASSERT_TRUE(store.save(saved)) << k.what;
+    EXPECT_EQ(ReadFile(path), k.afterSave) << k.what;
+    ASSERT_TRUE(store.save(saved)) << k.what;
+    EXPECT_EQ(ReadFile(path), k.afterSave) << k.what << " (second save)";
+    auto after = store.load();
+    ASSERT_TRUE(after.has_value()) << k.what;
+    EXPECT_EQ(after->values.at("SaveTo").text, "/v/") << k.what;
+  }
+}
+
+TEST(IniSettingsStoreTest, NameThatWouldNotReadBackIsRefused) {
+  std::string path = WriteFile(MakeTempDir() + "s.conf", "[Other]\nk=v\n");
+  IniSettingsStore store(path, "Preferences");
+  for (const char* name : {"", "a=b", "[x]", "#x", ";x", " x", "x ", "a\nb"}) {
+    EXPECT_FALSE(store.save({{name, int32_t{1}}})) << name;
+    EXPECT_EQ(ReadFile(path), "[Other]\nk=v\n") << name;
+  }
 }
 
 }  // namespace

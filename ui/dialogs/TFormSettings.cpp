@@ -37,7 +37,9 @@ void TFormSettings::ButtonOKClick() {
   Preferences& prefs = Config().prefs;
   prefs.MaxThreads = view_.threads();
   prefs.OverwriteOutputFile = view_.overwrite();
-  prefs.SaveTo = view_.saveTo();
+  // As a job will use it: an emptied box means the default folder, a
+  // relative name a folder in home, never "/" or the working directory.
+  prefs.SaveTo = UsableOutputFolder(view_.saveTo());
   prefs.SaveOriginalTo = view_.saveOriginalTo();
   prefs.SaveOriginal = view_.saveOriginal();
   prefs.DownloadVideoQuality = view_.quality();
