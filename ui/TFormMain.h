@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/EventLoop.h"
+#include "platform/MediaProbe.h"
 #include "platform/RecursiveLock.h"
 #include "profiles/ProfileChoices.h"
 #include "ui/InstanceHandoffReceiver.h"
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@ class TFormMain {
     std::vector<std::string> args;
     // The headless mode runs the same logic but never writes the preferences.
     bool savePreferences = true;
+    // What the workers check sources and outputs with; unset: the system's
+    // ffprobe. Tests whose stand-in converter writes no media set nullptr.
+    std::optional<std::shared_ptr<platform::MediaProbe>> probe;
   };
 
   // The construction of the window: loads the preferences and posts UM_INIT,

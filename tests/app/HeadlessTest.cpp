@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -103,6 +104,28 @@ TEST_F(HeadlessTest, CorruptInputFailsWithTheReason) {
   EXPECT_NE(r.output.find("broken.mp4: Error: Invalid data found when processing input\n"), std::string::npos)
       << r.output;
   EXPECT_FALSE(fs::exists(dir + "out/broken.mp3"));
+}
+
+// The same stem from two folders and with two extensions: three outputs,
+// none overwriting another. A pipe and a folder given as files are refused
+// with the reason, and the run says it did not all go well.
+TEST_F(HeadlessTest, ABatchKeepsEveryOutputAndRefusesWhatIsNoFile) {
+  fs::create_directories(dir + "a");
+  fs::create_directories(dir + "b");
+  std::string a = Clip("a/clip.mp4");
+  std::string b = Clip("b/clip.mp4");
+  std::string mov = Clip("a/clip.mov");
+  std::string fifo = dir + "pipe.mp4";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string out = dir + "out";
+  Result r = Norvale({"--headless", "--manufacturer", "Apple", "--device", "iPad", "--jobs", "1", "--output", out, a, b,
+                      mov, fifo, dir + "b"});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_NE(r.output.find("3 converted, 2 failed"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("pipe.mp4: Error: This is a pipe, not a video file"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("b: Error: This is a folder, not a video file"), std::string::npos) << r.output;
+  for (const char* name : {"/clip.mp4", "/clip_1.mp4", "/clip_2.mp4"})
+    EXPECT_NE(Probe(out + name, "stream=codec_name").find("h264"), std::string::npos) << name;
 }
 
 TEST_F(HeadlessTest, UsageErrorsNameWhatIsOffered) {

@@ -96,6 +96,8 @@ class FormTest : public ::testing::Test {
   void Create(int maxThreads = 2, bool savePreferences = true) {
     TFormMain::Options options;
     options.savePreferences = savePreferences;
+    // The stand-in converter copies text files, which no probe reads as media.
+    options.probe = std::shared_ptr<platform::MediaProbe>();
     form = std::make_unique<TFormMain>(loop, view, options);
     Preferences& p = Config().prefs;
     p.SaveTo = dir + "out/";

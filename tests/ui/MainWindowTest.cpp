@@ -32,7 +32,10 @@ class MainWindowTest : public FormTest {
       norvale_style::ApplyNorvaleStyle(*app);
     }
     window = std::make_unique<MainWindow>();
-    qtForm = std::make_unique<TFormMain>(qtLoop, *window, TFormMain::Options{});
+    TFormMain::Options options;
+    // The stand-in converter copies text files, which no probe reads as media.
+    options.probe = std::shared_ptr<platform::MediaProbe>();
+    qtForm = std::make_unique<TFormMain>(qtLoop, *window, options);
     Config().prefs.SaveTo = dir + "out/";
     window->attach(*qtForm);
     qtLoop.setReceiver([this](platform::Message& m) { qtForm->Dispatch(m); });
