@@ -122,7 +122,8 @@ void TFormMain::InitHandler(platform::Message& m) {
   DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Allocate download queue");
   try {
     DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Create download queue");
-    queue_ = std::make_unique<DownloadQueue>(loop_);
+    queue_ = options_.probe ? std::make_unique<DownloadQueue>(loop_, *options_.probe)
+                            : std::make_unique<DownloadQueue>(loop_);
     downloadQueue = queue_.get();
     DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Download queue created OK");
   } catch (...) {
