@@ -7,7 +7,8 @@
 //   BATCH <n>        a hand-off of n paths arrived
 //   ROW <path>       a path reached AddFileToQueue
 // A handed-over path "QUIT" ends a receiving instance normally.
-// NORVALE_INSTANCE_TAG and NORVALE_INSTANCE_WAIT_MS set the options.
+// NORVALE_INSTANCE_TAG and NORVALE_INSTANCE_WAIT_MS set the options; the
+// session comes from XDG_RUNTIME_DIR, WAYLAND_DISPLAY and DISPLAY, as in Norvale.
 #include "core/Messages.h"
 #include "platform/QtEventLoop.h"
 #include "ui/InstanceHandoffReceiver.h"
