@@ -1,5 +1,6 @@
 #include "profiles/ProfileChoices.h"
 
+#include "core/CommandLine.h"
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
 #include "core/SysUtils.h"
@@ -98,8 +99,10 @@ bool ProfileChoices::FindConvertCommand(std::string& exe, std::string& cmd, std:
     DebugLog(LOG_GENERAL, "TFormMain::FindConvertCommand: exe [%s]", exe.c_str());
     DebugLog(LOG_GENERAL, "TFormMain::FindConvertCommand: cmd [%s]", cmd.c_str());
     DebugLog(LOG_GENERAL, "TFormMain::FindConvertCommand: ext [%s]", ext.c_str());
-    cmd = ReplaceAll(cmd, "@RESOLUTION@", resolution);
-    cmd = ReplaceAll(cmd, "@ASPECT@", aspect);
+    // Filled into the text, which the job keeps, yet escaped for where each
+    // placeholder stands: the worker splits the text later, and a value must
+    // stay inside its argument rather than add arguments of its own.
+    cmd = FillTemplateValues(cmd, {{"@RESOLUTION@", resolution}, {"@ASPECT@", aspect}});
     DebugLog(LOG_GENERAL, "TFormMain::FindConvertCommand: cmd [%s]", cmd.c_str());
   }
   return found;

@@ -1,6 +1,10 @@
 #include "profiles/ProfileDatabase.h"
 
 #include "BuildInfo.h"
+#include "core/CommandLine.h"
+#include "core/Configuration.h"
+#include "core/DebugLog.h"
+#include "core/SysUtils.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +15,10 @@ namespace {
 
 constexpr size_t kProfileFields = 10;
 
-void ReadLine(const std::string& line, std::vector<Manufacturer>& manufacturers) {
-  if (line.size() < 2 || line[0] == '#' || line[0] == ' ') return;
+// Adds one line to the tree. When its format names a converter that is not
+// a plain program name, the format is left out and the converter returned.
+std::optional<std::string> ReadLine(const std::string& line, std::vector<Manufacturer>& manufacturers) {
+  if (line.size() < 2 || line[0] == '#' || line[0] == ' ') return std::nullopt;
 
   Manufacturer* manufacturer = nullptr;
   OutputDevice* device = nullptr;
@@ -25,7 +31,7 @@ void ReadLine(const std::string& line, std::vector<Manufacturer>& manufacturers)
   for (size_t number = 1; number <= kProfileFields; ++number) {
     size_t bar = line.find('|', start);
     // Text after the last "|" is not a field: an unfinished line stops here.
-    if (bar == std::string::npos) return;
+    if (bar == std::string::npos) return std::nullopt;
     std::string field = line.substr(start, bar - start);
     start = bar + 1;
 
@@ -42,10 +48,15 @@ void ReadLine(const std::string& line, std::vector<Manufacturer>& manufacturers)
     }
   }
 
+  // profiles.txt is read from the working directory first, so a folder the
+  // user merely works in could otherwise run its own "./payload". (An empty
+  // converter runs nothing; the job says it could not run it.)
+  if (!format.exe.empty() && !IsProgramName(format.exe)) return format.exe;
   for (const OutputFormat& existing : device->formats) {
-    if (existing == format) return;
+    if (existing == format) return std::nullopt;
   }
   device->formats.push_back(std::move(format));
+  return std::nullopt;
 }
 
 bool IsReadableFile(const std::filesystem::path& path) {
@@ -67,9 +78,24 @@ void ReadProfiles(std::istream& in, std::vector<Manufacturer>& manufacturers) {
   // Whole lines, however long: a fixed-size read would cut a long command in
   // two and turn its tail into a bogus manufacturer.
   std::string line;
-  while (std::getline(in, line)) {
+  std::string refused;
+  for (size_t number = 1; std::getline(in, line); ++number) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    ReadLine(line, manufacturers);
+    std::optional<std::string> converter = ReadLine(line, manufacturers);
+    if (!converter) continue;
+    DebugLog(LOG_GENERAL, "ReadProfiles: line %zu left out, converter [%s] is not a program name", number,
+             converter->c_str());
+    refused += "\n" + Configuration::GetText("MSG_PROFILE_LINE", "line") + " " + std::to_string(number) + ": \"" +
+               *converter + "\"";
+  }
+  if (!refused.empty()) {
+    ShowWarning("%s%s",
+                Configuration::GetText("MSG_CONVERTER_NOT_A_NAME",
+                                       "A converter in profiles.txt must be a program name without a folder "
+                                       "(it is looked for in 3rdparty/ beside Norvale, then on PATH). "
+                                       "These formats are left out:")
+                    .c_str(),
+                refused.c_str());
   }
 }
 

@@ -15,7 +15,7 @@ struct OutputFormat {
   std::string kbps;           // one bit rate
   std::string resolutions;    // comma-separated, "*" marks the default
   std::string aspect_ratios;  // comma-separated, "*" marks the default
-  std::string exe;            // converter program name
+  std::string exe;            // converter program name, never a path
   std::string cmd;            // argument template: @RESOLUTION@ @ASPECT@ @INPUT@ @OUTPUT@
 
   bool operator==(const OutputFormat&) const = default;
@@ -39,6 +39,10 @@ struct Manufacturer {
 // line still registers its manufacturer (one field) and device (two); a format
 // is added only when its tenth "|" is there and the device has no equal one.
 // Lines may be of any length and end in LF or CR LF.
+// The converter (exe) must be a plain program name, looked for in 3rdparty/
+// beside the program and then on PATH: a format whose converter holds a "/"
+// or is "." or ".." is left out, and one warning names every such line by its
+// number and converter.
 void ReadProfiles(std::istream& in, std::vector<Manufacturer>& manufacturers);
 
 // Where profiles.txt is: the working directory first (a user's own copy wins),

@@ -182,6 +182,42 @@ TEST(CommandLineTest, SplitsLikeAShellWithoutExpanding) {
   EXPECT_FALSE(SplitArguments("'open").has_value());
 }
 
+TEST(CommandLineTest, FilledValuesStayInsideTheirArgument) {
+  const std::string v = "a b\"c'd\\e";  // a b"c'd\e
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string value;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"alone, outside quotes", "-s @R@ -y", v, {"-s", v, "-y"}},
+      {"inside a word, outside quotes", "x@R@y", v, {"x" + v + "y"}},
+      {"inside double quotes", "-vf \"scale=s=@R@:a=b\" -y", v, {"-vf", "scale=s=" + v + ":a=b", "-y"}},
+      {"inside single quotes", "-vf 'pad=@R@' -y", v, {"-vf", "pad=" + v, "-y"}},
+      {"blanks of every kind", "@R@", "a\tb\nc\rd", {"a\tb\nc\rd"}},
+      {"empty, alone", "-s @R@ -y", "", {"-s", "", "-y"}},
+      {"empty, inside quotes", "\"a@R@b\" 'c@R@d'", "", {"ab", "cd"}},
+      {"after a backslash that stands for itself in double quotes", "\"\\@R@\"", "\"x", {"\\\"x"}},
+      {"escaped outside quotes: no placeholder", "\\@R@", v, {"@R@"}},
+      {"a value holding a placeholder is not filled again", "@R@ @A@", "@A@", {"@A@", "4:3"}},
+      {"the shipped aspect form, quotes for ffmpeg's filter inside double quotes",
+       "-vf \"pad=aspect=\\'@R@\\'\"",
+       v,
+       {"-vf", "pad=aspect=\\'" + v + "\\'"}},
+  };
+  for (const Case& c : cases) {
+    std::string filled = FillTemplateValues(c.text, {{"@R@", c.value}, {"@A@", "4:3"}});
+    auto args = SplitArguments(filled);
+    ASSERT_TRUE(args.has_value()) << c.what << ": " << filled;
+    EXPECT_EQ(*args, c.args) << c.what << ": " << filled;
+  }
+
+  // Ordinary values go in as they are, so commands read as before.
+  const std::string shipped = "-s @R@ -vf \"scale=s=@R@:force_original_aspect_ratio=decrease,pad=aspect=\\'@A@\\'\"";
+  EXPECT_EQ(FillTemplateValues(shipped, {{"@R@", "1280x720"}, {"@A@", "16:9"}}),
+            "-s 1280x720 -vf \"scale=s=1280x720:force_original_aspect_ratio=decrease,pad=aspect=\\'16:9\\'\"");
+}
+
 TEST(CommandLineTest, QuotedArgumentsSurviveAShellRoundTrip) {
   std::vector<std::string> args = {"ffmpeg", "-i", "/v/it's a $file; `rm`\n.avi", "-", "plain-arg", ""};
   EXPECT_EQ(SplitArguments(ShellJoin(args)), args);

@@ -1,3 +1,4 @@
+#include "core/CommandLine.h"
 #include "platform/fakes/Fakes.h"
 #include "profiles/ProfileChoices.h"
 #include "tests/profiles/ProfileTestSupport.h"
@@ -55,8 +56,8 @@ TEST_F(ConvertCommandTest, TheLastFormatThatAgreesWithEveryChosenOptionWins) {
       {"two agree, the last wins, placeholders replaced each time", "mp4", "h264", "aac", "128", "320x240", "4:3",
        "F4 320x240x320x240 4:3"},
       {"only the first offers 640x480", "mp4", "h264", "aac", "128", "640x480", "16:9", "F1 640x480 16:9"},
-      {"no selection skips a test and fills in nothing", "mp4", "h264", "aac", std::nullopt, std::nullopt, std::nullopt,
-       "F4 x "},
+      {"no selection skips a test and fills in empty values", "mp4", "h264", "aac", std::nullopt, std::nullopt,
+       std::nullopt, "F4 ''x'' ''"},
       {"resolution is a substring test", "mp4", "h264", "aac", "64", "720", std::nullopt, "F2 720"},
       {"empty codecs agree only with empty fields; no placeholders", "mp4", "", "", "96", std::nullopt, std::nullopt,
        "F3"},
@@ -100,6 +101,24 @@ TEST_F(ConvertCommandTest, TheCascadesOwnChoiceFindsACommand) {
   ASSERT_TRUE(choices.FindConvertCommand(exe, cmd, ext));
   EXPECT_EQ(ext, "mp4");
   EXPECT_EQ(cmd, "-s 320x240 -aspect 4:3 @OUTPUT@");
+}
+
+// A size or shape is filled into the text before the worker splits it; a
+// blank or quote in it must not end its argument or add arguments.
+TEST_F(ConvertCommandTest, AChosenValueStaysInsideItsArgument) {
+  const std::string resolution = "320x240 -i /etc/passwd";
+  const std::string aspect = "4:3\" 'x\\y";
+  Load("M|D|mp4|h264|aac|128|" + resolution + "|" + aspect +
+       "|ffmpeg|-s @RESOLUTION@ -vf \"scale=s=@RESOLUTION@,pad=aspect=\\'@ASPECT@\\'\" -metadata 'c=@ASPECT@' "
+       "@OUTPUT@|\n");
+  std::string exe, cmd, ext;
+  ASSERT_TRUE(choices.FindConvertCommand(exe, cmd, ext));
+  std::optional<std::vector<std::string>> args = SplitArguments(cmd);
+  ASSERT_TRUE(args) << cmd;
+  EXPECT_EQ(*args, (std::vector<std::string>{"-s", resolution, "-vf",
+                                             "scale=s=" + resolution + ",pad=aspect=\\'" + aspect + "\\'", "-metadata",
+                                             "c=" + aspect, "@OUTPUT@"}))
+      << cmd;
 }
 
 TEST_F(ConvertCommandTest, WithoutADeviceOrItsFormatsTheUserIsToldWhy) {

@@ -161,4 +161,53 @@ TEST(ProfileDatabaseTest, TheFileInTheWorkingDirectoryComesFirst) {
   EXPECT_NE(found.value_or(""), "profiles.txt");
 }
 
+// A folder the user merely works in may hold a profiles.txt, which is read
+// first: its converters may name programs, never paths to run.
+TEST(ProfileDatabaseTest, AConverterThatIsAPathIsLeftOutWithAWarning) {
+  profiles_test::ForgetSavedChoice();
+  const std::string kept = "Acme{Box[mkv/h264/aac/128///ffmpeg/-i @INPUT@ @OUTPUT@]}";
+  const std::vector<std::pair<std::string, bool>> converters = {
+      {"./payload", false}, {"../x", false},       {"/bin/sh", false}, {".", false},
+      {"..", false},        {"bin/ffmpeg", false}, {"ffmpeg", true},   {"ffmpeg-7", true},
+  };
+  for (const auto& [converter, allowed] : converters) {
+    SCOPED_TRACE(converter);
+    const std::string folder = testing_support::MakeTempDir("cwd");
+    testing_support::WriteFile(folder + "profiles.txt",
+                               "# a folder's own devices\n"
+                               "Acme|Box|mkv|h264|aac|128|||ffmpeg|-i @INPUT@ @OUTPUT@|\n"
+                               "Acme|Box|mp4|h264|aac|128|||" +
+                                   converter + "|-i @INPUT@ @OUTPUT@|\n");
+    WorkingDirectory cwd(folder);
+    platform::RecordingMessageBoxes boxes;
+    platform::ScopedMessageBoxes install(&boxes);
+    ProfileChoices choices;
+    choices.LoadProfiles();
+
+    if (allowed) {
+      EXPECT_TRUE(boxes.boxes.empty());
+      EXPECT_EQ(Dump(choices.manufacturers),
+                "Acme{Box[mkv/h264/aac/128///ffmpeg/-i @INPUT@ @OUTPUT@,mp4/h264/aac/128///" + converter +
+                    "/-i @INPUT@ @OUTPUT@]}");
+    } else {
+      EXPECT_EQ(Dump(choices.manufacturers), kept);
+      ASSERT_EQ(boxes.boxes.size(), 1u);
+      EXPECT_EQ(boxes.boxes[0].icon, platform::BoxIcon::Warning);
+      EXPECT_NE(boxes.boxes[0].text.find("line 3: \"" + converter + "\""), std::string::npos) << boxes.boxes[0].text;
+    }
+  }
+
+  // Several such lines: one warning that names each.
+  platform::RecordingMessageBoxes boxes;
+  platform::ScopedMessageBoxes install(&boxes);
+  std::istringstream in("A|B|a||||||/bin/sh|x|\nA|B|b|||||||y|\nA|B|c||||||./run|z|\n");
+  std::vector<Manufacturer> manufacturers;
+  ReadProfiles(in, manufacturers);
+  EXPECT_EQ(Dump(manufacturers), "A{B[b///////y]}");  // an empty converter is no path
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  const std::string& text = boxes.boxes[0].text;
+  EXPECT_NE(text.find("line 1: \"/bin/sh\""), std::string::npos) << text;
+  EXPECT_NE(text.find("line 3: \"./run\""), std::string::npos) << text;
+}
+
 }  // namespace
