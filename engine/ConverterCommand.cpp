@@ -19,8 +19,10 @@ std::string ProgramFolder() {
 }
 
 std::string FindConverter(const std::string& exe, const std::string& programFolder) {
-  if (exe.empty()) return {};
-  if (exe.find('/') == std::string::npos && !programFolder.empty()) {
+  // Never a path: a profile (perhaps one lying in the working directory)
+  // picks which program runs only by name.
+  if (!IsProgramName(exe)) return {};
+  if (!programFolder.empty()) {
     std::string bundled = programFolder + "3rdparty/" + exe;
     struct stat st {};
     if (::stat(bundled.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(bundled.c_str(), X_OK) == 0) {

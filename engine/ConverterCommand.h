@@ -9,8 +9,9 @@
 std::string ProgramFolder();
 
 // Where the converter named exe is run from: "3rdparty/<exe>" in
-// programFolder when that file is there, else exe searched on PATH (a name
-// holding "/" is taken as it is). Empty when there is none.
+// programFolder when that file is there, else exe searched on PATH. exe must
+// be a plain program name (IsProgramName): a path, ".", ".." or an empty name
+// finds nothing. Empty when there is none.
 std::string FindConverter(const std::string& exe, const std::string& programFolder);
 
 // Replaces "@INPUT@" and "@OUTPUT@" in one pass, so a path that itself holds

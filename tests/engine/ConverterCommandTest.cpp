@@ -45,9 +45,20 @@ TEST(ConverterLocation, BundledCopyBesideTheProgramComesFirst) {
   EXPECT_EQ(FindConverter("converter", programFolder), onPath);  // bundled but not executable
   ::chmod(bundled.c_str(), 0755);
   EXPECT_EQ(FindConverter("converter", programFolder), bundled);
-  EXPECT_EQ(FindConverter(onPath, programFolder), onPath);  // a path is taken as it is
   EXPECT_EQ(FindConverter("missing", programFolder), "");
   EXPECT_EQ(FindConverter("", programFolder), "");
+  // Only names: a path, even to a program that is there, finds nothing.
+  const std::string here = testing_support::MakeTempDir("cwd");
+  for (const char* name : {"converter", "sub/converter"})
+    ::chmod(testing_support::WriteFile(here + name, "#!/bin/true\n").c_str(), 0755);
+  const std::string leaf = std::filesystem::path(here).parent_path().filename();
+  const std::string saved = std::filesystem::current_path();
+  std::filesystem::current_path(here);
+  for (const std::string& path : {onPath, bundled, std::string("./converter"), "../" + leaf + "/converter",
+                                  std::string("sub/converter"), std::string("."), std::string("..")}) {
+    EXPECT_EQ(FindConverter(path, programFolder), "") << path;
+  }
+  std::filesystem::current_path(saved);
 
   ::setenv("PATH", oldPath.c_str(), 1);
 }
