@@ -236,7 +236,7 @@ TEST_F(Dispatcher, WorkersTakeJobAfterJobWithoutLosingAWakeUp) {
   {
     MainWindowDouble window(2, out, /*overwrite=*/false);
     std::string source = WriteFile(work + "clip.avi", "source");
-    for (int i = 0; i < 150; ++i) window.addJob(source, "/bin/true", "-i @INPUT@ @OUTPUT@");
+    for (int i = 0; i < 150; ++i) window.addJob(source, "true", "-i @INPUT@ @OUTPUT@");
     bool allDone = window.runUntilAllDone(std::chrono::seconds(120));
     EXPECT_TRUE(allDone) << window.finishedJobs() << " of 150 done";
     for (const auto& job : window.jobs) EXPECT_EQ(window.records[job->id].doneReports, 1);

@@ -88,7 +88,7 @@ MyVideo* MainWindowDouble::addJob(const std::string& source, const std::string& 
 }
 
 MyVideo* MainWindowDouble::addStubJob(const std::string& source, const std::string& script, const std::string& ext) {
-  return addJob(source, StubConverterPath(), StubCommand(script), ext);
+  return addJob(source, kStubConverter, StubCommand(script), ext);
 }
 
 bool MainWindowDouble::pumpUntil(const std::function<bool()>& done, std::chrono::seconds limit) {

@@ -16,7 +16,10 @@
 
 namespace engine_test {
 
-// The stub converter and the engine host built with the suite.
+// The stub converter and the engine host built with the suite. Jobs name
+// the stub (kStubConverter); it is found in 3rdparty/ beside the test
+// programs, at StubConverterPath().
+inline constexpr char kStubConverter[] = "stub_converter";
 std::string StubConverterPath();
 std::string EngineHostPath();
 

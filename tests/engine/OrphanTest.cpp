@@ -46,7 +46,7 @@ TEST(Orphans, AConverterEndsWhenNorvaleIsKilled) {
 
   auto host = platform::GetProcessFactory().create();
   std::string error;
-  ASSERT_TRUE(host->start({engine_test::EngineHostPath(), source, engine_test::StubConverterPath(),
+  ASSERT_TRUE(host->start({engine_test::EngineHostPath(), source, engine_test::kStubConverter,
                            engine_test::StubCommand(script), work + "out/"},
                           &error))
       << error;

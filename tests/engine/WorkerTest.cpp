@@ -114,10 +114,10 @@ TEST_F(StubJobs, AFailingConverterIsAFailedJobWithItsReasonAndNoOutput) {
 TEST_F(StubJobs, ConverterThatCannotRunFailsTheJob) {
   MainWindowDouble window(1, out);
   MyVideo* missing = window.addJob(source("a.avi"), "no-such-converter", "-i @INPUT@ @OUTPUT@");
-  MyVideo* unbalanced = window.addJob(source("b.avi"), StubConverterPath(), "-i @INPUT@ '@OUTPUT@");
+  MyVideo* unbalanced = window.addJob(source("b.avi"), engine_test::kStubConverter, "-i @INPUT@ '@OUTPUT@");
   ASSERT_TRUE(window.runUntilAllDone());
   EXPECT_EQ(window.records[missing->id].finalStatus, "Error: Could not run no-such-converter");
-  EXPECT_EQ(window.records[unbalanced->id].finalStatus, "Error: Could not run " + StubConverterPath());
+  EXPECT_EQ(window.records[unbalanced->id].finalStatus, "Error: Could not run stub_converter");
 }
 
 TEST_F(StubJobs, AHangingConverterIsEndedAndItsPartialOutputRemoved) {
