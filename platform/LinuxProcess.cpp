@@ -258,7 +258,13 @@ std::string FindProgram(const std::string& name) {
     size_t end = dirs.find(':', begin);
     if (end == std::string::npos) end = dirs.size();
     std::string dir = dirs.substr(begin, end - begin);
-    if (dir.empty()) dir = ".";
+    // An empty or relative entry means the working directory, which for a
+    // program started in an unpacked archive or a shared folder is anyone's:
+    // a "ffmpeg" lying there must not run instead of the system's.
+    if (dir.empty() || dir.front() != '/') {
+      begin = end + 1;
+      continue;
+    }
     std::string candidate = dir + "/" + name;
     if (isExecutableFile(candidate)) return candidate;
     begin = end + 1;

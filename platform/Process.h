@@ -63,7 +63,9 @@ int LiveChildCount();
 int ReadAvailable(int fd, char* buffer, int n);
 
 // Resolves a program name the way start() does: a name holding "/" is taken
-// as it is, anything else is searched on PATH. Empty when not found.
+// as it is, anything else is searched in PATH's absolute folders (empty and
+// relative entries, which mean the working directory, are passed over).
+// Empty when not found.
 std::string FindProgram(const std::string& name);
 
 }  // namespace platform

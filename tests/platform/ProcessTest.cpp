@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -64,6 +66,26 @@ TEST(ProcessTest, MissingProgramIsReportedAtStart) {
   EXPECT_EQ(error, "No such file or directory");
   EXPECT_FALSE(p->start({testing_support::TempHome()}, &error));  // a folder is not a program
   EXPECT_EQ(platform::FindProgram("sh").empty(), false);
+}
+
+// A program lying in the working directory never runs in place of the
+// system's, whatever PATH says about ".".
+TEST(ProcessTest, ProgramsAreNotLookedForInTheWorkingDirectory) {
+  std::string dir = testing_support::MakeTempDir("cwd");
+  testing_support::WriteFile(dir + "sh", "#!/bin/true\n");
+  std::filesystem::permissions(dir + "sh", std::filesystem::perms::owner_all);
+  std::string oldCwd = std::filesystem::current_path().string();
+  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::filesystem::current_path(dir);
+  for (const char* path : {":/usr/bin:/bin", ".:/usr/bin:/bin", "/usr/bin::/bin", "bin2:/usr/bin:/bin"}) {
+    ::setenv("PATH", path, 1);
+    std::string found = platform::FindProgram("sh");
+    EXPECT_EQ(found.rfind("/usr/bin/", 0) == 0 || found.rfind("/bin/", 0) == 0, true) << path << " gave " << found;
+  }
+  ::setenv("PATH", ".", 1);
+  EXPECT_EQ(platform::FindProgram("sh"), "");
+  ::setenv("PATH", oldPath.c_str(), 1);
+  std::filesystem::current_path(oldCwd);
 }
 
 TEST(ProcessTest, WaitTimesOutAndEndStopsTheWholeGroup) {
