@@ -30,14 +30,12 @@ struct RecordingSettingsView : SettingsView {
   void setSaveTo(const std::string& folder) override { saveToText = folder; }
   std::string saveTo() const override { return saveToText; }
   void setSaveOriginalTo(const std::string& folder) override { saveOriginalToText = folder; }
-  std::string saveOriginalTo() const override { return saveOriginalToText; }
   void setSaveOriginalToEnabled(bool enabled) override { saveOriginalToEnabled = enabled; }
   void setSaveOriginal(bool checked) override { saveOriginalChecked = checked; }
   bool saveOriginal() const override { return saveOriginalChecked; }
   void setOverwrite(bool checked) override { overwriteChecked = checked; }
   bool overwrite() const override { return overwriteChecked; }
   void selectQuality(int index) override { qualityIndex = index; }
-  int quality() const override { return qualityIndex; }
   void setAdminMemoVisible(bool visible) override { adminMemoVisible = visible; }
   void showGeneralPage() override { ++generalPageShown; }
   void closeDialog() override { ++closed; }
@@ -94,7 +92,7 @@ TEST_F(DialogSettings, ShowLoadsEveryControl) {
   EXPECT_EQ(Config().prefsLockedBy(), "No-one");
 }
 
-TEST_F(DialogSettings, OutOfRangeValuesAreShownAndStoredAsDefaults) {
+TEST_F(DialogSettings, OutOfRangeThreadsAreStoredAsDefaultsAndAQualityIsNeverMended) {
   struct Case {
     int maxThreads, quality;
     int shownThreads, shownQuality;
@@ -109,13 +107,13 @@ TEST_F(DialogSettings, OutOfRangeValuesAreShownAndStoredAsDefaults) {
     form.FormShow();
     EXPECT_EQ(view.threadsValue, c.shownThreads);
     EXPECT_EQ(view.qualityIndex, c.shownQuality);
-    // Mended in memory at once; the file gets them with the OK.
+    // Mended in memory at once; the file gets it with the OK.
     EXPECT_EQ(prefs().MaxThreads, c.shownThreads);
-    EXPECT_EQ(prefs().DownloadVideoQuality, c.shownQuality);
     form.ButtonOKClick();
     auto stored = Stored();
     EXPECT_EQ(stored->prefs.MaxThreads, c.shownThreads);
-    EXPECT_EQ(stored->prefs.DownloadVideoQuality, c.shownQuality);
+    // The quality choice is hidden: whatever the file held, it still holds.
+    EXPECT_EQ(stored->prefs.DownloadVideoQuality, c.quality);
   }
 }
 
@@ -124,48 +122,47 @@ TEST_F(DialogSettings, OkStoresTheEditsAndSavesThemWithATrailingSeparator) {
   view.threadsValue = 7;
   view.overwriteChecked = false;
   view.saveToText = "/data/converted";  // typed without the separator
-  view.saveOriginalToText = "/data/kept";
-  view.saveOriginalChecked = true;
-  view.qualityIndex = 1;
   form.ButtonOKClick();
 
   EXPECT_EQ(view.closed, 1);
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(Config().prefsLockedBy(), "No-one");
   EXPECT_EQ(prefs().SaveTo, "/data/converted/");
-  EXPECT_EQ(prefs().SaveOriginalTo, "/data/kept");  // stored as typed
   EXPECT_EQ(prefs().MaxThreads, 7);
 
   auto stored = Stored();
   EXPECT_EQ(stored->prefs.SaveTo, "/data/converted/");
-  EXPECT_EQ(stored->prefs.SaveOriginalTo, "/data/kept/");  // the load adds it
-  EXPECT_TRUE(stored->prefs.SaveOriginal);
   EXPECT_FALSE(stored->prefs.OverwriteOutputFile);
   EXPECT_EQ(stored->prefs.MaxThreads, 7);
-  EXPECT_EQ(stored->prefs.DownloadVideoQuality, 1);
   EXPECT_NE(testing_support::ReadFile(Configuration::SettingsPath()).find("SaveTo=\"/data/converted/\""),
             std::string::npos);
 }
 
-TEST_F(DialogSettings, KeepCopyBoxSwitchesTheFolderBox) {
-  prefs().SaveOriginal = false;
+TEST_F(DialogSettings, HiddenControlsKeepTheirStoredValuesOnOk) {
+  // As an older build left them in the file.
+  prefs().SaveOriginal = true;
+  prefs().SaveOriginalTo = "/srv/originals/";
+  prefs().DownloadVideoQuality = 2;
+  ASSERT_TRUE(Config().SaveToRegistry());
   form.FormShow();
-  EXPECT_FALSE(view.saveOriginalToEnabled);
+  EXPECT_TRUE(view.saveOriginalChecked);
+  EXPECT_EQ(view.saveOriginalToText, "/srv/originals/");
+  EXPECT_EQ(view.qualityIndex, 2);
 
-  view.saveOriginalChecked = true;
-  form.CheckSaveOriginalClick();
-  EXPECT_TRUE(view.saveOriginalToEnabled);
-
+  // Whatever the hidden controls come to hold, OK does not store it.
   view.saveOriginalChecked = false;
   form.CheckSaveOriginalClick();
   EXPECT_FALSE(view.saveOriginalToEnabled);
-
-  // Unticked, the folder is still stored.
   view.saveOriginalToText = "/elsewhere/";
+  view.qualityIndex = 0;
+  view.threadsValue = 3;
   form.ButtonOKClick();
+
   auto stored = Stored();
-  EXPECT_FALSE(stored->prefs.SaveOriginal);
-  EXPECT_EQ(stored->prefs.SaveOriginalTo, "/elsewhere/");
+  EXPECT_EQ(stored->prefs.MaxThreads, 3);
+  EXPECT_TRUE(stored->prefs.SaveOriginal);
+  EXPECT_EQ(stored->prefs.SaveOriginalTo, "/srv/originals/");
+  EXPECT_EQ(stored->prefs.DownloadVideoQuality, 2);
 }
 
 TEST_F(DialogSettings, ClosingWithoutOkDiscardsTheEdits) {

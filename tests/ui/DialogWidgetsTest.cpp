@@ -16,18 +16,24 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -58,6 +64,60 @@ void WhenModalOpens(std::function<void(QWidget&)> check) {
     ASSERT_NE(modal, nullptr);
     check(*modal);
   });
+}
+
+// The value a key has in the settings file ("" when the key or the file is
+// missing), as the next start will read it.
+std::string StoredValue(const std::string& key) {
+  if (!std::filesystem::exists(Configuration::SettingsPath())) return "";
+  std::istringstream lines(testing_support::ReadFile(Configuration::SettingsPath()));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  return "";
+}
+
+// Where the style draws the spin box's up arrow, as a mouse would find it.
+QPoint UpArrowOf(QSpinBox& spin) {
+  QStyleOptionSpinBox option;
+  option.initFrom(&spin);
+  option.rect = spin.rect();
+  option.frame = spin.hasFrame();
+  option.buttonSymbols = spin.buttonSymbols();
+  option.subControls =
+      QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+  QRect up = spin.style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, &spin);
+  EXPECT_TRUE(up.isValid());
+  return up.center();
+}
+
+void TurnWheel(QWidget& widget, int notches) {
+  QPointF at(widget.width() / 2.0, widget.height() / 2.0);
+  QWheelEvent wheel(at, widget.mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&widget, &wheel);
+}
+
+// Every text the user can see in the dialog: labels, group titles, buttons,
+// tabs and list items.
+QStringList VisibleTexts(QWidget& dialog) {
+  QStringList texts;
+  auto shown = [&](QWidget* w) { return w->isVisibleTo(&dialog); };
+  for (auto* w : dialog.findChildren<QLabel*>())
+    if (shown(w)) texts << w->text().trimmed();
+  for (auto* w : dialog.findChildren<QGroupBox*>())
+    if (shown(w)) texts << w->title().trimmed();
+  for (auto* w : dialog.findChildren<QAbstractButton*>())
+    if (shown(w)) texts << w->text().trimmed();
+  for (auto* w : dialog.findChildren<QComboBox*>())
+    if (shown(w))
+      for (int i = 0; i < w->count(); ++i) texts << w->itemText(i).trimmed();
+  for (auto* w : dialog.findChildren<QTabBar*>())
+    if (shown(w))
+      for (int i = 0; i < w->count(); ++i)
+        if (w->isTabVisible(i)) texts << w->tabText(i).trimmed();
+  for (auto* w : dialog.findChildren<QPlainTextEdit*>())
+    if (shown(w)) texts << w->toPlainText().trimmed();
+  return texts;
 }
 
 class DialogWidgets : public ::testing::Test {
@@ -92,28 +152,117 @@ TEST_F(DialogWidgets, SettingsDialogShowsAndStoresThePreferences) {
   EXPECT_EQ(dialog.SpinNumberOfThreads->minimum(), 1);
   EXPECT_EQ(dialog.SpinNumberOfThreads->maximum(), 10);
   EXPECT_EQ(dialog.SpinNumberOfThreads->value(), 4);
-  EXPECT_EQ(dialog.ComboDownloadVideoQuality->count(), 5);
-  EXPECT_EQ(dialog.ComboDownloadVideoQuality->currentText(), "High Definition (1080p HD) if available, 720p HD if not");
   EXPECT_EQ(dialog.EditSaveTo->text().toStdString(), Config().prefs.SaveTo);
-  EXPECT_FALSE(dialog.EditSaveOriginalTo->isEnabled());
-  EXPECT_EQ(dialog.MemoAdminNeeded->isVisibleTo(dialog.TabIntegration), !IsAdmin());
+  EXPECT_TRUE(dialog.CheckOverwrite->isChecked());
   Screenshot(dialog, "settings-general");
 
-  dialog.CheckSaveOriginal->click();
-  EXPECT_TRUE(dialog.EditSaveOriginalTo->isEnabled());
   dialog.SpinNumberOfThreads->stepUp();
   dialog.EditSaveTo->setText(QStringLiteral("/data/out"));
-  dialog.MainPageControl->setCurrentWidget(dialog.TabIntegration);
-  dialog.MemoAdminNeeded->show();  // as a user without administration rights sees it
-  Screenshot(dialog, "settings-extras");
-
+  dialog.CheckOverwrite->click();
   dialog.ButtonOK->click();
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(Config().prefs.MaxThreads, 5);
-  EXPECT_TRUE(Config().prefs.SaveOriginal);
   EXPECT_EQ(Config().prefs.SaveTo, "/data/out/");
-  EXPECT_TRUE(std::filesystem::exists(Configuration::SettingsPath()));
+  EXPECT_EQ(StoredValue("SaveTo"), "\"/data/out/\"");
+  EXPECT_EQ(StoredValue("OverwriteOutputFile"), "0");
+}
+
+TEST_F(DialogWidgets, SettingsDialogSpeaksOfConversionsAndHidesWhatAConverterCannotUse) {
+  SettingsDialog dialog;
+  dialog.show();
+  const QStringList texts = VisibleTexts(dialog);
+  struct Case {
+    const char* text;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"General", true},
+      {"Conversions", true},
+      {"Conversions at once", true},
+      {"Converted files", true},
+      {"Save converted files to folder", true},
+      {"Browse…", true},
+      {"Overwrite existing files", true},
+      {"OK", true},
+      {"Cancel", true},
+      {"Download engine", false},
+      {"Number of concurrent downloads", false},
+      {"Downloaded files", false},
+      {"Video Quality", false},
+      {"High Quality (HQ) if available, NQ if not", false},
+      {"Keep a copy of the original (unconverted) file", false},
+      {"Save original files to folder", false},
+      {"Extras", false},
+      {"Add Download button to Internet Explorer", false},
+      {"Add Download button to Firefox", false},
+      {"You must be logged in as administrator\nto change these options", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(texts.contains(QString::fromUtf8(c.text)), c.shown)
+        << c.text << " in " << texts.join(" | ").toStdString();
+  for (const QString& text : texts) {
+    EXPECT_FALSE(text.contains(QStringLiteral("download"), Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("if available"), Qt::CaseInsensitive)) << text.toStdString();
+  }
+  // Tab reaches Cancel right after OK.
+  EXPECT_EQ(dialog.ButtonOK->nextInFocusChain(), dialog.ButtonCancel);
+}
+
+TEST_F(DialogWidgets, SettingsSpinBoxStepsByArrowKeysAndWheelAndStoresOnOk) {
+  SettingsDialog dialog;
+  dialog.show();
+  dialog.activateWindow();
+  QSpinBox& spin = *dialog.SpinNumberOfThreads;
+  ASSERT_EQ(spin.value(), 4);
+
+  QTest::mouseClick(&spin, Qt::LeftButton, Qt::NoModifier, UpArrowOf(spin));
+  EXPECT_EQ(spin.value(), 5);
+  spin.setFocus();
+  QTest::keyClick(&spin, Qt::Key_Up);
+  EXPECT_EQ(spin.value(), 6);
+  TurnWheel(spin, 2);
+  EXPECT_EQ(spin.value(), 8);
+  QTest::keyClick(&spin, Qt::Key_Down);
+  EXPECT_EQ(spin.value(), 7);
+
+  QTest::mouseClick(dialog.ButtonOK, Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(StoredValue("MaxThreads"), "7");
+
+  // At either end of 1..10 a further step changes nothing.
+  dialog.show();
+  for (int i = 0; i < 12; ++i) QTest::mouseClick(&spin, Qt::LeftButton, Qt::NoModifier, UpArrowOf(spin));
+  TurnWheel(spin, 3);
+  EXPECT_EQ(spin.value(), 10);
+  for (int i = 0; i < 12; ++i) QTest::keyClick(&spin, Qt::Key_Down);
+  EXPECT_EQ(spin.value(), 1);
+  QTest::mouseClick(dialog.ButtonOK, Qt::LeftButton);
+  EXPECT_EQ(StoredValue("MaxThreads"), "1");
+}
+
+TEST_F(DialogWidgets, SettingsSpinBoxTakesATypedNumberWithinItsRange) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  // The box refuses a key that would leave the range, so "15" stops at "1".
+  const Case cases[] = {{"7", "7"}, {"10", "10"}, {"15", "1"}, {"0", "4"}, {"x3", "3"}, {"", "4"}};
+  SettingsDialog dialog;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Config().prefs.MaxThreads = 4;
+    dialog.show();
+    dialog.activateWindow();
+    QSpinBox& spin = *dialog.SpinNumberOfThreads;
+    spin.setFocus();
+    spin.selectAll();
+    QTest::keyClick(&spin, Qt::Key_Delete);
+    QTest::keyClicks(&spin, QString::fromUtf8(c.typed));
+    QTest::mouseClick(dialog.ButtonOK, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(StoredValue("MaxThreads"), c.stored);
+  }
 }
 
 TEST_F(DialogWidgets, SettingsFolderBoxesPickTheirFolderInAFolderDialog) {
@@ -136,15 +285,25 @@ TEST_F(DialogWidgets, SettingsFolderBoxesPickTheirFolderInAFolderDialog) {
 }
 
 TEST_F(DialogWidgets, SettingsDialogClosedWithoutOkStoresNothing) {
-  SettingsDialog dialog;
-  dialog.show();
-  dialog.EditSaveTo->setText(QStringLiteral("/abandoned/"));
-  QTest::keyClick(&dialog, Qt::Key_Escape);
-  EXPECT_FALSE(dialog.isVisible());
-  EXPECT_EQ(Config().prefs.SaveTo, testing_support::TempHome() + "/Videos/");
-  dialog.show();
-  EXPECT_EQ(dialog.EditSaveTo->text().toStdString(), Config().prefs.SaveTo);
-  EXPECT_FALSE(std::filesystem::exists(Configuration::SettingsPath()));
+  const std::function<void(SettingsDialog&)> ways[] = {
+      [](SettingsDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+      [](SettingsDialog& d) { QTest::mouseClick(d.ButtonCancel, Qt::LeftButton); },
+  };
+  for (const auto& close : ways) {
+    SettingsDialog dialog;
+    dialog.show();
+    dialog.EditSaveTo->setText(QStringLiteral("/abandoned/"));
+    dialog.SpinNumberOfThreads->stepUp();
+    close(dialog);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(Config().prefs.SaveTo, testing_support::TempHome() + "/Videos/");
+    EXPECT_EQ(Config().prefs.MaxThreads, 4);
+    dialog.show();
+    EXPECT_EQ(dialog.EditSaveTo->text().toStdString(), Config().prefs.SaveTo);
+    EXPECT_EQ(dialog.SpinNumberOfThreads->value(), 4);
+    EXPECT_FALSE(std::filesystem::exists(Configuration::SettingsPath()));
+  }
 }
 
 TEST_F(DialogWidgets, SettingsDialogKeepsAFolderNameThatIsNotUtf8) {

@@ -19,9 +19,11 @@ void TFormSettings::FormShow() {
   if (prefs.MaxThreads < kMinThreads || prefs.MaxThreads > kMaxThreads) prefs.MaxThreads = kDefaultThreads;
   view_.setThreads(prefs.MaxThreads);
   view_.setOverwrite(prefs.OverwriteOutputFile);
-  if (prefs.DownloadVideoQuality < 0 || prefs.DownloadVideoQuality >= static_cast<int>(kQualityItems.size()))
-    prefs.DownloadVideoQuality = 0;
-  view_.selectQuality(prefs.DownloadVideoQuality);
+  // The quality choice is not stored by OK, so an unknown value is only shown
+  // as the first item, never mended.
+  bool knownQuality =
+      prefs.DownloadVideoQuality >= 0 && prefs.DownloadVideoQuality < static_cast<int>(kQualityItems.size());
+  view_.selectQuality(knownQuality ? prefs.DownloadVideoQuality : 0);
   PREFS_UNLOCK();
 
   view_.setAdminMemoVisible(!IsAdmin());
@@ -40,9 +42,9 @@ void TFormSettings::ButtonOKClick() {
   // As a job will use it: an emptied box means the default folder, a
   // relative name a folder in home, never "/" or the working directory.
   prefs.SaveTo = UsableOutputFolder(view_.saveTo());
-  prefs.SaveOriginalTo = view_.saveOriginalTo();
-  prefs.SaveOriginal = view_.saveOriginal();
-  prefs.DownloadVideoQuality = view_.quality();
+  // The quality and the copy of the original are hidden (they do nothing for
+  // local files) and keep what the settings file holds, so a build that does
+  // use them finds them as they were.
   bool saved = Config().SaveToRegistry();
   PREFS_UNLOCK();
 

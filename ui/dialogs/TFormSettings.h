@@ -15,14 +15,12 @@ class SettingsView {
   virtual void setSaveTo(const std::string& folder) = 0;  // EditSaveTo
   virtual std::string saveTo() const = 0;
   virtual void setSaveOriginalTo(const std::string& folder) = 0;  // EditSaveOriginalTo
-  virtual std::string saveOriginalTo() const = 0;
   virtual void setSaveOriginalToEnabled(bool enabled) = 0;
   virtual void setSaveOriginal(bool checked) = 0;  // CheckSaveOriginal
   virtual bool saveOriginal() const = 0;
   virtual void setOverwrite(bool checked) = 0;  // CheckOverwrite
   virtual bool overwrite() const = 0;
-  virtual void selectQuality(int index) = 0;  // ComboDownloadVideoQuality
-  virtual int quality() const = 0;
+  virtual void selectQuality(int index) = 0;           // ComboDownloadVideoQuality
   virtual void setAdminMemoVisible(bool visible) = 0;  // MemoAdminNeeded
   // Brings the " General " page to the front with the focus in EditSaveTo.
   virtual void showGeneralPage() = 0;
@@ -31,8 +29,10 @@ class SettingsView {
 };
 
 // The settings dialog: loads the controls from the preferences each time it is
-// shown and stores and saves them on OK. Any other way of closing it discards
-// the edits, because the next showing loads everything afresh.
+// shown and stores and saves the shown ones (conversions at once, output
+// folder, overwrite) on OK. The quality choice and the copy of the original
+// are loaded into their hidden controls but never stored. Any other way of
+// closing discards the edits, because the next showing loads everything afresh.
 class TFormSettings {
  public:
   static constexpr int kMinThreads = 1;

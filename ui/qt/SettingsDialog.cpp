@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 namespace {
 
 constexpr int kClientWidth = 481;
@@ -36,13 +38,19 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), form_(*this) 
   TabSheetDownload = BuildGeneralPage();
   TabIntegration = BuildExtrasPage();
   MainPageControl->addTab(TabSheetDownload, QStringLiteral(" General "));
-  MainPageControl->addTab(TabIntegration, QStringLiteral("Extras"));
+  int extras = MainPageControl->addTab(TabIntegration, QStringLiteral("Extras"));
+  // Its browser buttons have no meaning for a converter of local files.
+  MainPageControl->setTabVisible(extras, false);
 
   ButtonOK = new QPushButton(QStringLiteral("OK"), this);
   ButtonOK->setDefault(true);
   connect(ButtonOK, &QPushButton::clicked, this, [this] { form_.ButtonOKClick(); });
+  // Rejecting stores nothing: the next showing loads the settings afresh.
+  ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   QHBoxLayout* buttons = norvale_style::ButtonRow(ButtonOK);
+  buttons->addWidget(ButtonCancel);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);
   layout->addWidget(MainPageControl, 1);
@@ -54,32 +62,45 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), form_(*this) 
 QWidget* SettingsDialog::BuildGeneralPage() {
   auto* page = new QWidget;
 
-  auto* engine = new QGroupBox(QStringLiteral(" Download engine "), page);
+  auto* engine = new QGroupBox(QStringLiteral(" Conversions "), page);
+  // The text stays editable: a read-only spin box refuses its arrows, keys and
+  // wheel too. The range and the validator keep a typed number within bounds.
   SpinNumberOfThreads = new QSpinBox(engine);
-  // Only the arrows change the number, so it can never be out of range.
-  if (auto* edit = SpinNumberOfThreads->findChild<QLineEdit*>()) edit->setReadOnly(true);
+  QLabel* threadsLabel = Label("Conversions at once", engine);
+  threadsLabel->setBuddy(SpinNumberOfThreads);
+  SpinNumberOfThreads->setAccessibleName(threadsLabel->text());
   auto* engineLayout = new QHBoxLayout(engine);
-  engineLayout->addWidget(Label("Number of concurrent downloads", engine));
+  engineLayout->addWidget(threadsLabel);
   engineLayout->addStretch(1);
   engineLayout->addWidget(SpinNumberOfThreads);
 
-  auto* files = new QGroupBox(QStringLiteral(" Downloaded files "), page);
+  auto* files = new QGroupBox(QStringLiteral(" Converted files "), page);
   ComboDownloadVideoQuality = new QComboBox(files);
   for (const char* item : TFormSettings::kQualityItems) ComboDownloadVideoQuality->addItem(QString::fromUtf8(item));
   CheckSaveOriginal = new QCheckBox(QStringLiteral("Keep a copy of the original (unconverted) file"), files);
   connect(CheckSaveOriginal, &QCheckBox::clicked, this, [this] { form_.CheckSaveOriginalClick(); });
   CheckOverwrite = new QCheckBox(QStringLiteral("Overwrite existing files"), files);
+  QLabel* qualityLabel = Label("Video Quality", files);
+  QLabel* originalsLabel = Label("Save original files to folder", files);
+  QWidget* originalsBox = FolderBox(EditSaveOriginalTo, BrowseSaveOriginalTo);
+  // A quality to pick among a site's streams and a copy of the original as
+  // downloaded mean nothing for local files; OK leaves their stored values alone.
+  for (QWidget* unused : std::initializer_list<QWidget*>{qualityLabel, ComboDownloadVideoQuality, originalsLabel,
+                                                         originalsBox, CheckSaveOriginal})
+    unused->setVisible(false);
 
   auto* filesLayout = new QVBoxLayout(files);
   filesLayout->setSpacing(4);
-  filesLayout->addWidget(Label("Video Quality", files));
+  filesLayout->addWidget(qualityLabel);
   filesLayout->addWidget(ComboDownloadVideoQuality);
-  filesLayout->addSpacing(4);
-  filesLayout->addWidget(Label("Save converted files to folder", files));
-  filesLayout->addWidget(FolderBox(EditSaveTo, BrowseSaveTo));
-  filesLayout->addSpacing(4);
-  filesLayout->addWidget(Label("Save original files to folder", files));
-  filesLayout->addWidget(FolderBox(EditSaveOriginalTo, BrowseSaveOriginalTo));
+  QLabel* saveToLabel = Label("Save converted files to folder", files);
+  QWidget* saveToBox = FolderBox(EditSaveTo, BrowseSaveTo);
+  saveToLabel->setBuddy(EditSaveTo);
+  EditSaveTo->setAccessibleName(saveToLabel->text());
+  filesLayout->addWidget(saveToLabel);
+  filesLayout->addWidget(saveToBox);
+  filesLayout->addWidget(originalsLabel);
+  filesLayout->addWidget(originalsBox);
   filesLayout->addSpacing(2);
   filesLayout->addWidget(CheckSaveOriginal);
   filesLayout->addWidget(CheckOverwrite);
@@ -176,7 +197,6 @@ int SettingsDialog::threads() const { return SpinNumberOfThreads->value(); }
 void SettingsDialog::setSaveTo(const std::string& folder) { SetPath(EditSaveTo, folder); }
 std::string SettingsDialog::saveTo() const { return PathOf(EditSaveTo); }
 void SettingsDialog::setSaveOriginalTo(const std::string& folder) { SetPath(EditSaveOriginalTo, folder); }
-std::string SettingsDialog::saveOriginalTo() const { return PathOf(EditSaveOriginalTo); }
 
 void SettingsDialog::setSaveOriginalToEnabled(bool enabled) {
   EditSaveOriginalTo->setEnabled(enabled);
@@ -188,7 +208,6 @@ bool SettingsDialog::saveOriginal() const { return CheckSaveOriginal->isChecked(
 void SettingsDialog::setOverwrite(bool checked) { CheckOverwrite->setChecked(checked); }
 bool SettingsDialog::overwrite() const { return CheckOverwrite->isChecked(); }
 void SettingsDialog::selectQuality(int index) { ComboDownloadVideoQuality->setCurrentIndex(index); }
-int SettingsDialog::quality() const { return ComboDownloadVideoQuality->currentIndex(); }
 void SettingsDialog::setAdminMemoVisible(bool visible) { MemoAdminNeeded->setVisible(visible); }
 
 void SettingsDialog::showGeneralPage() {

@@ -42,6 +42,7 @@ class SettingsDialog : public QDialog, private SettingsView {
   QCheckBox* CheckBrowserFF = nullptr;
   QPlainTextEdit* MemoAdminNeeded = nullptr;
   QPushButton* ButtonOK = nullptr;
+  QPushButton* ButtonCancel = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -60,14 +61,12 @@ class SettingsDialog : public QDialog, private SettingsView {
   void setSaveTo(const std::string& folder) override;
   std::string saveTo() const override;
   void setSaveOriginalTo(const std::string& folder) override;
-  std::string saveOriginalTo() const override;
   void setSaveOriginalToEnabled(bool enabled) override;
   void setSaveOriginal(bool checked) override;
   bool saveOriginal() const override;
   void setOverwrite(bool checked) override;
   bool overwrite() const override;
   void selectQuality(int index) override;
-  int quality() const override;
   void setAdminMemoVisible(bool visible) override;
   void showGeneralPage() override;
   void closeDialog() override;
