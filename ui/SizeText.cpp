@@ -11,7 +11,6 @@ std::string MegabytesText(int64_t bytes) {
   std::string text(buffer, result.ptr);
   while (!text.empty() && text.back() == '0') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
-  if (text.rfind("0.", 0) == 0) text.erase(0, 1);
-  if (text.empty() || text == "0") return "0";
+  if (text.empty()) return "0";
   return text;
 }

@@ -302,8 +302,8 @@ TEST(SizeTextTest, MegabytesWithAPointWhateverTheLocale) {
   struct Case {
     int64_t bytes;
     const char* text;
-  } cases[] = {{1572864, "1.5"}, {262144, ".25"}, {734003200, "700"},     {0, "0"},
-               {1000, "0"},      {-1, "?"},       {5368709120LL, "5120"}, {1048576 + 10486, "1.01"}};
+  } cases[] = {{1572864, "1.5"}, {262144, "0.25"}, {713032, "0.68"}, {10486, "0.01"},        {734003200, "700"},
+               {0, "0"},         {1000, "0"},      {-1, "?"},        {5368709120LL, "5120"}, {1048576 + 10486, "1.01"}};
   for (const Case& c : cases) EXPECT_EQ(MegabytesText(c.bytes), c.text) << c.bytes;
   if (!testing_support::UseCommaLocale()) GTEST_SKIP() << "no comma locale can be made here";
   for (const Case& c : cases) EXPECT_EQ(MegabytesText(c.bytes), c.text) << c.bytes << " (comma locale)";
