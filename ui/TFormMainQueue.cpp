@@ -82,7 +82,7 @@ void TFormMain::AddFileToQueue(const std::string& path) {
     job->done = false;
     job->queued = true;
     job->isLocalFile = true;
-    if (choices.FindConvertCommand(job->exe, job->cmd, job->ext)) {
+    if (choices.FindConvertCommand(job->exe, job->cmd, job->ext, &job->traits)) {
       // Only regular files go to the queue: a pipe would keep a worker
       // waiting for ever, a folder or a device is no video. The row stays,
       // saying why, so a file the user gave never vanishes without a word.
@@ -100,6 +100,10 @@ void TFormMain::AddFileToQueue(const std::string& path) {
         list.appendRow(FileNamePart(path), {MegabytesText(FileSizeOf(path)) + " MB", "", "Queued"}, record);
         if (queue_) queue_->addSite(record);
       }
+      // Files come from the command line, a second start and drops as well
+      // as from the dialog: a row hidden behind the picture would convert
+      // (or fail) unseen.
+      if (view_.placeholderVisible()) view_.setPlaceholderVisible(false);
     }
   } catch (...) {
     // A failure here must not take the window down; the row may stay

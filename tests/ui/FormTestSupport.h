@@ -96,6 +96,7 @@ class FormTest : public ::testing::Test {
   void Create(int maxThreads = 2, bool savePreferences = true) {
     TFormMain::Options options;
     options.savePreferences = savePreferences;
+    options.args = args;
     // The stand-in converter copies text files, which no probe reads as media.
     options.probe = std::shared_ptr<platform::MediaProbe>();
     form = std::make_unique<TFormMain>(loop, view, options);
@@ -136,6 +137,8 @@ class FormTest : public ::testing::Test {
   std::string Status(int row) const { return view.list.subText(row, 2); }
   std::string Progress(int row) const { return view.list.subText(row, 1); }
 
+  // The file arguments the window is started with.
+  std::vector<std::string> args;
   std::string dir;
   platform::FakeEventLoop loop;
   RecordingView view;

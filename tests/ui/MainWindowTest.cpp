@@ -197,6 +197,32 @@ TEST_F(MainWindowTest, SaveFolderSurvivesTheBox) {
   }
 }
 
+// Files given at start-up and files a second start hands over show as rows
+// in place of the picture.
+TEST_F(MainWindowTest, StartupAndHandedOverFilesShowAsRows) {
+  window.reset();
+  qtForm.reset();
+  window = std::make_unique<MainWindow>();
+  TFormMain::Options options;
+  options.probe = std::shared_ptr<platform::MediaProbe>();
+  options.args = {Source("from-the-command-line.avi")};
+  qtForm = std::make_unique<TFormMain>(qtLoop, *window, options);
+  Config().prefs.SaveTo = dir + "out/";
+  window->attach(*qtForm);
+  window->show();
+  QueueListWidget* list = window->listviewQueue();
+  ProcessUntil([&] { return list->rowCount() == 1; });
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_FALSE(window->imageListview()->isVisible());
+
+  window->setPlaceholderVisible(true);
+  qtForm->OneInstance1InstanceStarted({Source("handed-over.avi")});
+  ProcessUntil([&] { return list->rowCount() == 2; });
+  EXPECT_TRUE(list->isVisible());
+  EXPECT_FALSE(window->imageListview()->isVisible());
+  ProcessUntil([&] { return list->subText(0, 2) == "Done" && list->subText(1, 2) == "Done"; });
+}
+
 // The picture in the README: the shipped devices and rows in the states a
 // user sees.
 TEST_F(MainWindowTest, ReadmeScreenshot) {
