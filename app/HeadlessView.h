@@ -36,6 +36,9 @@ class HeadlessView : public MainWindowView {
   void closeWindow() override {}
   void showSettingsDialog() override {}
   void showAboutDialog() override {}
+  // Nobody is there to answer: the cautious answer.
+  bool ask(const std::string&, const std::string&, const std::string&) override { return false; }
+  void showDetails(const std::string&, const std::string&) override {}
 
   QueueListModel& model() { return list_; }
   // Draws the final state (the live display leaves the rows in place).

@@ -286,6 +286,9 @@ void DownloadQueueThread::ConvertVideoFile() {
   CONVERT_LOG("Set status message");
   if (ok) {
     info.locked_setStatusMsg("Done");
+  } else if (stopRequested.load()) {
+    // The user (or the end of the program) asked for it: no error.
+    info.locked_setStatusMsg("Stopped");
   } else {
     std::string why = info.locked_getErrorMessage();
     if (why.empty()) why = "Problem handling video";
@@ -342,6 +345,7 @@ DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::v
     }
   }
   output.finish();
+  threadInfo->locked_setConverterLines(output.recentLines());
   run.lastMessage = output.lastMessage();
   run.writeFailure = output.writeFailure();
   run.status = process->exitStatus();

@@ -133,12 +133,31 @@ void ConverterOutput::rememberMessage(const char* line) {
   // and must not cost an allocation each.
   const char* start = line;
   while (*start != '\0' && (static_cast<unsigned char>(*start) <= 0x20 || *start == 0x7f)) ++start;
-  if (*start == '\0' || IsProgressLine(start)) return;
+  if (*start == '\0') return;
+  if (IsProgressLine(start)) {
+    keepRecent(start, true);
+    return;
+  }
   noteWriteFailure(start);
   std::string text = ReadableReason(start, std::string::npos);
+  keepRecent(text.c_str(), false);
   // The converter's closing summary says less than the line before it.
   if (text == "Conversion failed!" && !lastMessage_.empty()) return;
   lastMessage_ = std::move(text);
+}
+
+void ConverterOutput::keepRecent(const char* line, bool progress) {
+  // A progress line replaces the one before it in place, which reuses that
+  // string's memory: they come several times a second.
+  if (!(progress && recentEndsInProgress_ && !recent_.empty())) {
+    if (recent_.size() == kRecentLines) recent_.pop_front();
+    recent_.emplace_back();
+  }
+  std::string& kept = recent_.back();
+  kept.assign(line);
+  size_t end = kept.find_last_not_of(" \t");
+  kept.erase(end == std::string::npos ? 0 : end + 1);
+  recentEndsInProgress_ = progress;
 }
 
 void ConverterOutput::noteWriteFailure(const char* line) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,12 +41,18 @@ class ConverterOutput {
   // writing the file"; empty when the output never mentioned such a failure.
   // A full disk wins over the other forms, whichever came first.
   const std::string& writeFailure() const { return writeFailure_; }
+  // The last kRecentLines lines of the output, oldest first, for a person to
+  // read why a job failed. Each run of progress lines counts as its latest
+  // line, so the statistics do not push the messages out.
+  std::vector<std::string> recentLines() const { return {recent_.begin(), recent_.end()}; }
+  static constexpr size_t kRecentLines = 50;
 
  private:
   void splitLines();
   void handleLine(const char* line);
   void rememberMessage(const char* line);
   void noteWriteFailure(const char* line);
+  void keepRecent(const char* line, bool progress);
 
   const void* logOwner_;
   ProgressHandler onProgress_;
@@ -54,6 +61,8 @@ class ConverterOutput {
   int64_t duration_ = 0;
   std::string lastMessage_;
   std::string writeFailure_;
+  std::deque<std::string> recent_;
+  bool recentEndsInProgress_ = false;
 };
 
 // Reads "hours:minutes:seconds" (seconds with a fraction) the way the

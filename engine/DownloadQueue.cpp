@@ -127,6 +127,22 @@ bool DownloadQueue::removeSite(MyVideo* job) {
   return true;
 }
 
+bool DownloadQueue::stopJob(const MyVideo* job) {
+  LockQueue(__FILE_NAME__, __LINE__);
+  bool told = false;
+  for (int i = 0; i < kMaxWorkers; ++i) {
+    // A worker holds its job copy from the hand-over until the main window
+    // has seen the job end, and nothing else can start on it meanwhile.
+    if (!threads[i] || !threadInfo[i] || !threadInfo[i]->locked_checkIfHasVideoCopy()) continue;
+    if (threadInfo[i]->locked_getSiteID() != job->id) continue;
+    DebugLog(LOG_GENERAL, "DownloadQueue::stopJob: job %d runs on worker %d, stopping it", job->id, i);
+    threads[i]->requestStop();
+    told = true;
+  }
+  UnlockQueue(__FILE_NAME__, __LINE__);
+  return told;
+}
+
 void DownloadQueue::stopDownloads(bool shutdown) {
   LockQueue(__FILE_NAME__, __LINE__);
   queue.clear();

@@ -41,6 +41,10 @@ class DownloadQueue {
   // Takes a still waiting job out of the queue; false when it is not waiting
   // (for instance because it already started). The caller holds the lock.
   bool removeSite(MyVideo* job);
+  // Ends job's conversion if a worker is running it: its converter's process
+  // group is ended and the job ends as "Stopped" without output; the worker
+  // then takes the next job. False when no worker holds the job.
+  bool stopJob(const MyVideo* job);
   // Drops every waiting job and passes the shut-down flag to every worker.
   // Running conversions go on.
   void stopDownloads(bool shutdown);
@@ -51,7 +55,7 @@ class DownloadQueue {
 
   // For closing the window and for Ctrl+C in headless mode: switches the
   // dispatcher off, ends the converters this queue started (their process
-  // groups, nobody else's), so each running job ends as "Error: Stopped"
+  // groups, nobody else's), so each running job ends as "Stopped"
   // without output, and waits at most waitMs for the workers to finish that.
   // Waiting jobs stay queued (stopDownloads drops them). True when every
   // worker was idle again in time.

@@ -42,7 +42,7 @@ class DownloadQueueThread {
   bool isSuspended() const { return suspended.load(std::memory_order_acquire); }
 
   // Asks the running job, if any, to end now: its converter's process group
-  // is ended and the job ends as "Error: Stopped" without output. A job
+  // is ended and the job ends as "Stopped" without output. A job
   // handed over later is not affected. Any thread.
   void requestStop();
   // Waits until the thread is suspended or the deadline passes; true when it

@@ -59,6 +59,7 @@ void DownloadQueueThreadInfo::init() {
   currAction = "Idle";
   progressCurrent = 0;
   progressTotal = 0;
+  converterLines.clear();
   lastProgressPost = platform::LocalTime{};
 }
 
@@ -265,6 +266,16 @@ void DownloadQueueThreadInfo::locked_getBytesProgress(int64_t& current, int64_t&
   AccessorScope scope(this, "locked_getBytesProgress", __LINE__);
   current = progressCurrent;
   total = progressTotal;
+}
+
+void DownloadQueueThreadInfo::locked_setConverterLines(std::vector<std::string> lines) {
+  AccessorScope scope(this, "locked_setConverterLines", __LINE__);
+  converterLines = std::move(lines);
+}
+
+std::vector<std::string> DownloadQueueThreadInfo::locked_getConverterLines() {
+  AccessorScope scope(this, "locked_getConverterLines", __LINE__);
+  return converterLines;
 }
 
 void DownloadQueueThreadInfo::postToMainWindow(uint32_t msg) { poster->post(msg, threadNum, 0); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The state of one worker that its thread and the user-interface thread
 // share. Every field is read and written through a locked_ accessor, each of
@@ -59,6 +60,11 @@ class DownloadQueueThreadInfo {
   // when postSize is set), thinned to one post per 100 ms within a second.
   void locked_setProgress(bool postSize, int64_t current, int64_t total);
   void locked_getBytesProgress(int64_t& current, int64_t& total);
+  // The converter's last lines of output for the current job (oldest
+  // first), kept so the user can read why it failed; empty until the
+  // converter has run.
+  void locked_setConverterLines(std::vector<std::string> lines);
+  std::vector<std::string> locked_getConverterLines();
 
   int32_t threadNumber() const { return threadNum; }
   // Posts msg to the main window with wParam = threadNum, lParam = 0.
@@ -76,6 +82,7 @@ class DownloadQueueThreadInfo {
   bool shutdown = false;
   int64_t progressCurrent = 0;
   int64_t progressTotal = 0;
+  std::vector<std::string> converterLines;
   platform::LocalTime lastProgressPost;  // 00:00:00.000 until the first post
   const int32_t threadNum;
   platform::MessagePoster* const poster;

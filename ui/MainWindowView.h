@@ -51,4 +51,10 @@ class MainWindowView {
   // The modal dialogs; they return when the dialog has closed.
   virtual void showSettingsDialog() = 0;
   virtual void showAboutDialog() = 0;
+
+  // A question with two answers, the cautious one (no) being the default;
+  // true when the user chose yes. Returns when the user has answered.
+  virtual bool ask(const std::string& text, const std::string& yes, const std::string& no) = 0;
+  // A longer text to read, such as a failed job's converter output.
+  virtual void showDetails(const std::string& title, const std::string& text) = 0;
 };

@@ -155,6 +155,15 @@ void TFormMain::FormShow() {
   DebugLog(LOG_GENERAL, "TFormMain::FormShow: END");
 }
 
+bool TFormMain::FormCloseQuery() {
+  int unfinished = UnfinishedCount();
+  if (unfinished == 0) return true;
+  std::string question = unfinished == 1
+                             ? std::string("1 file is still converting. Stop it and quit?")
+                             : std::to_string(unfinished) + " files are still converting. Stop them and quit?";
+  return view_.ask(question, "Stop and quit", "Keep converting");
+}
+
 void TFormMain::FormClose() {
   Preferences& p = Config().prefs;
   p.OutputManufacturer = choices.ComboManufacturer.currentText();

@@ -65,6 +65,9 @@ class TFormMain {
 
   // Form events.
   void FormShow();
+  // Whether the window may close now: with files still converting or
+  // waiting, the user is asked first.
+  bool FormCloseQuery();
   void FormClose();
   // The emergency end after a failed initialisation.
   void shutDown();
@@ -78,7 +81,18 @@ class TFormMain {
   void ImageListviewMouseMove(int x, int y);
   void ImageListviewClick();
   void ListviewQueueSelectItem();
+  // Removes the selected row; a running one is stopped instead, after a
+  // question, and its row stays to say so.
   void ButtonDeleteURLClick();
+  // The row menu's "Stop": ends the selected row's conversion, or takes a
+  // waiting file out of the queue.
+  void StopClick();
+  // Stops every unfinished job (the headless mode's Ctrl+C).
+  void StopAllJobs();
+  // Files converting or waiting.
+  int UnfinishedCount() const;
+  // Whether the selected row's job can be stopped (converting or waiting).
+  bool CanStopSelected() const;
   void Clearfinished1Click();
   void Clearqueued1Click();
   void ButtonOpenSaveToClick();
@@ -126,6 +140,10 @@ class TFormMain {
   // The common start of the four row handlers: the id of the reporting
   // worker's job, or 0 when the report is to be ignored.
   int32_t reportedSiteId(platform::Message& message, const char* handler);
+  // Stops one job: a waiting one leaves the queue and its row says
+  // "Stopped" at once; a running one's converter is ended and its worker
+  // reports the end. False when there was nothing to stop.
+  bool StopJob(MyVideo* job);
 
   platform::EventLoop& loop_;
   MainWindowView& view_;

@@ -68,6 +68,17 @@ void TFormMain::ListviewQueueSelectItem() { view_.setDeleteEnabled(view_.queueLi
 
 void TFormMain::ButtonDeleteURLClick() {
   QueueListView& list = view_.queueList();
+  int selected = list.selectedRow();
+  MyVideo* selectedJob = selected >= 0 ? list.rowData(selected) : nullptr;
+  if (selectedJob && !selectedJob->done && !selectedJob->queued) {
+    // A running conversion is stopped, not removed: its row stays to say so,
+    // and the file can be added again.
+    std::string question = "\"" + list.caption(selected) + "\" is still converting. Stop it?";
+    // The job may have ended while the question was open.
+    if (view_.ask(question, "Stop", "Keep converting") && !selectedJob->done) StopJob(selectedJob);
+    ListviewQueueSelectItem();
+    return;
+  }
   LOCK_GRID();
   DebugLog(LOG_GENERAL, "TFormMain::ButtonDeleteURLClick: Clear site from list");
   if (list.rowCount() == 0 || list.selectedRow() < 0) {
@@ -100,8 +111,40 @@ void TFormMain::ButtonDeleteURLClick() {
   UNLOCK_GRID();
   ListviewQueueSelectItem();
   if (!removed)
-    ShowWarning("%s",
-                Configuration::GetText("FORMMAIN_DELETE", "You can only removed queued or finished downloads").c_str());
+    ShowWarning(
+        "%s", Configuration::GetText("FORMMAIN_DELETE", "Only waiting or finished files can be removed from the list.")
+                  .c_str());
+}
+
+void TFormMain::StopClick() {
+  QueueListView& list = view_.queueList();
+  int row = list.selectedRow();
+  if (row >= 0) StopJob(list.rowData(row));
+  ListviewQueueSelectItem();
+}
+
+void TFormMain::StopAllJobs() {
+  QueueListView& list = view_.queueList();
+  std::vector<MyVideo*> jobs;
+  for (int row = 0; row < list.rowCount(); ++row) jobs.push_back(list.rowData(row));
+  for (MyVideo* job : jobs) StopJob(job);
+}
+
+int TFormMain::UnfinishedCount() const {
+  QueueListView& list = view_.queueList();
+  int count = 0;
+  for (int row = 0; row < list.rowCount(); ++row) {
+    MyVideo* job = list.rowData(row);
+    if (job && !job->done) ++count;
+  }
+  return count;
+}
+
+bool TFormMain::CanStopSelected() const {
+  QueueListView& list = view_.queueList();
+  int row = list.selectedRow();
+  MyVideo* job = row >= 0 ? list.rowData(row) : nullptr;
+  return job && !job->done;
 }
 
 void TFormMain::Clearfinished1Click() {
@@ -185,7 +228,9 @@ void TFormMain::LabelAdvancedMouseEnter() { view_.setAdvancedLabelUnderlined(tru
 
 void TFormMain::LabelAdvancedMouseLeave() { view_.setAdvancedLabelUnderlined(false); }
 
-void TFormMain::sBitBtn1Click() { view_.closeWindow(); }
+void TFormMain::sBitBtn1Click() {
+  if (FormCloseQuery()) view_.closeWindow();
+}
 
 void TFormMain::ButtonHelpClick() {
   std::string page = FindHelpPage();

@@ -112,6 +112,32 @@ void TFormMain::AddFileToQueue(const std::string& path) {
   UNLOCK_GRID();
 }
 
+bool TFormMain::StopJob(MyVideo* job) {
+  if (!job || job->done || !queue_) return false;
+  LOCK_GRID();
+  bool tookOut = false;
+  LOCK_QUEUE(queue_.get());
+  if (job->queued && queue_->removeSite(job)) {
+    // Never reaches a worker: it ends here, as a stopped job would.
+    job->queued = false;
+    job->done = true;
+    tookOut = true;
+  }
+  UNLOCK_QUEUE(queue_.get());
+  if (tookOut) {
+    int row = findRow(job->id);
+    if (row >= 0) {
+      QueueListView& list = view_.queueList();
+      list.setSubText(row, 1, "");
+      list.setSubText(row, 2, "Stopped");
+    }
+  }
+  UNLOCK_GRID();
+  if (tookOut) return true;
+  DebugLog(LOG_GENERAL, "TFormMain::StopJob: stopping the conversion of job %d", job->id);
+  return queue_->stopJob(job);
+}
+
 int TFormMain::findRow(int32_t siteId) const {
   QueueListView& list = view_.queueList();
   for (int row = 0; row < list.rowCount(); ++row) {
@@ -177,7 +203,9 @@ void TFormMain::DownloadQueueDoneHandler(platform::Message& m) {
       DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: Found, setting done");
       QueueListView& list = view_.queueList();
       list.rowData(row)->done = true;
-      list.setSubText(row, 1, "100%");
+      // Only a converted file is "100%"; a failed or stopped one shows no
+      // percentage at all, so its row never reads like a success.
+      list.setSubText(row, 1, list.subText(row, 2) == "Done" ? "100%" : "");
     }
   } catch (...) {
     DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: EXCEPTION updating site in list");

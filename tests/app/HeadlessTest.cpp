@@ -93,7 +93,7 @@ TEST_F(HeadlessTest, InterruptStopsTheConversionsAndLeavesNothing) {
     while (int n = p->readOutput(buf, sizeof buf)) output.append(buf, static_cast<size_t>(n));
   }
   EXPECT_EQ(p->exitStatus().code, 1) << output;
-  EXPECT_NE(output.find("long.avi: Error: Stopped"), std::string::npos) << output;
+  EXPECT_NE(output.find("long.avi: Stopped"), std::string::npos) << output;
   EXPECT_TRUE(fs::is_empty(dir + "out")) << "partial output left behind";
 }
 

@@ -138,4 +138,21 @@ TEST(ReadableReason, IsOneShortLineNeverCutInsideACharacter) {
   EXPECT_EQ(ReadableReason(" \r\n "), "");
 }
 
+// What the user reads under "Details": the messages, each run of progress
+// lines as its latest one, at most the last fifty lines.
+TEST_F(Output, RecentLinesKeepTheMessagesAndTheLatestProgress) {
+  feed("Input #0, avi\nframe=  1 time=00:00:01.00 \rframe=  2 time=00:00:02.00 \r");
+  feed("[aac @ 0x1] Too many bits\nframe=  3 time=00:00:03.00 \r");
+  EXPECT_EQ(output.recentLines(),
+            (std::vector<std::string>{"Input #0, avi", "frame=  2 time=00:00:02.00", "[aac @ 0x1] Too many bits",
+                                      "frame=  3 time=00:00:03.00"}));
+  for (int i = 0; i < 60; ++i) feed("line " + std::to_string(i) + "\n");
+  feed("\x1b[0mlast");
+  output.finish();
+  std::vector<std::string> lines = output.recentLines();
+  ASSERT_EQ(lines.size(), ConverterOutput::kRecentLines);
+  EXPECT_EQ(lines.front(), "line 11");
+  EXPECT_EQ(lines.back(), "[0mlast");
+}
+
 }  // namespace

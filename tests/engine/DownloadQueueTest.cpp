@@ -245,4 +245,43 @@ TEST_F(Dispatcher, WorkersTakeJobAfterJobWithoutLosingAWakeUp) {
   EXPECT_EQ(engine_test::FilesIn(out).size(), 150u);
 }
 
+// Stopping one job: the running one ends as "Stopped" without output and its
+// worker goes on with the next; a waiting job is not a worker's to stop; a
+// job that finished before the stop arrived stays done, and the stop does
+// not reach the job its worker takes after it.
+TEST_F(Dispatcher, StopEndsTheRunningJobAndTheWorkerGoesOn) {
+  MainWindowDouble window(1, out);
+  MyVideo* running = addHeldJob(window);
+  MyVideo* waiting = addHeldJob(window);
+  ASSERT_TRUE(window.pumpUntil([&] { return !window.records[running->id].reports.empty(); }));
+  EXPECT_FALSE(window.queue->stopJob(waiting));
+  EXPECT_TRUE(window.queue->stopJob(running));
+  ASSERT_TRUE(window.pumpUntil([&] { return running->done; }));
+  EXPECT_EQ(window.records[running->id].finalStatus, "Stopped");
+  EXPECT_EQ(window.records[running->id].doneReports, 1);
+
+  ASSERT_TRUE(window.pumpUntil([&] { return SlotJobs(window)[0] == waiting->id; }));
+  release(1);
+  ASSERT_TRUE(window.pumpUntil([&] { return waiting->done; }));
+  EXPECT_EQ(window.records[waiting->id].finalStatus, "Done");
+
+  // Finished, but the main window has not seen it yet.
+  window.acknowledge = false;
+  MyVideo* finishing = addHeldJob(window);
+  release(2);
+  ASSERT_TRUE(window.pumpUntil([&] { return finishing->done; }));
+  EXPECT_TRUE(window.queue->stopJob(finishing));
+  window.pumpUntil([] { return false; }, std::chrono::seconds(0));
+  EXPECT_EQ(window.records[finishing->id].finalStatus, "Done");
+  EXPECT_EQ(window.records[finishing->id].doneReports, 1);
+  window.queue->threadInfo[0]->locked_cleanupAllocatedData();
+  window.acknowledge = true;
+
+  MyVideo* next = addHeldJob(window);
+  release(3);
+  ASSERT_TRUE(window.runUntilAllDone());
+  EXPECT_EQ(window.records[next->id].finalStatus, "Done");
+  EXPECT_EQ(engine_test::FilesIn(out), (std::vector<std::string>{"clip1.mp4", "clip2.mp4", "clip3.mp4"}));
+}
+
 }  // namespace

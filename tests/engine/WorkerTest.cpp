@@ -137,8 +137,8 @@ TEST_F(StubJobs, AHangingConverterIsEndedAndItsPartialOutputRemoved) {
 
   EXPECT_TRUE(window.queue->endConversions(3000));
   ASSERT_TRUE(window.runUntilAllDone());
-  EXPECT_EQ(window.records[polite->id].finalStatus, "Error: Stopped");
-  EXPECT_EQ(window.records[stubborn->id].finalStatus, "Error: Stopped");
+  EXPECT_EQ(window.records[polite->id].finalStatus, "Stopped");
+  EXPECT_EQ(window.records[stubborn->id].finalStatus, "Stopped");
   EXPECT_TRUE(FilesIn(out).empty());
   for (const std::string& pidFile : pids) {
     pid_t pid = std::stoi(ReadFile(pidFile));

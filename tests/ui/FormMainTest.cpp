@@ -51,7 +51,7 @@ TEST_F(FormTest, FailedJobShowsTheConvertersReason) {
   form->AddFileToQueue(Source("will-fail.avi"));
   PumpUntil([&] { return view.list.rowData(0)->done; });
   EXPECT_EQ(Status(0), "Error: Invalid data found when processing input");
-  EXPECT_EQ(Progress(0), "100%");  // the row is finished, its status tells how
+  EXPECT_EQ(Progress(0), "");  // no percentage: nothing was converted
   EXPECT_FALSE(fs::exists(dir + "out/will-fail.mp4"));
 }
 
@@ -103,16 +103,15 @@ TEST_F(FormTest, DeleteAndClearKeepRunningJobs) {
   form->AddFileToQueue(Source("e.avi"));
   PumpUntil([&] { return Status(RowOf("b-slow.avi")) == "Converting"; });
 
-  view.list.selected = RowOf("b-slow.avi");  // running: refused
+  view.list.selected = RowOf("b-slow.avi");  // running: asked, and the user keeps it
   form->ButtonDeleteURLClick();
-  ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].text, "You can only removed queued or finished downloads");
-  EXPECT_NE(RowOf("b-slow.avi"), -1);
+  EXPECT_EQ(view.questions.size(), 1u);
+  EXPECT_EQ(Status(RowOf("b-slow.avi")), "Converting");
 
   view.list.selected = RowOf("c.avi");  // queued: gone from the list and the queue
   form->ButtonDeleteURLClick();
   EXPECT_EQ(RowOf("c.avi"), -1);
-  EXPECT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(boxes.boxes.empty());
 
   form->Clearfinished1Click();
   ASSERT_EQ(view.list.rowCount(), 3);
@@ -128,7 +127,7 @@ TEST_F(FormTest, DeleteAndClearKeepRunningJobs) {
   // Closing ends the running converter; its job fails and leaves no file.
   form->FormClose();
   PumpUntil([&] { return view.list.rowData(0)->done; });
-  EXPECT_EQ(Status(0), "Error: Stopped");
+  EXPECT_EQ(Status(0), "Stopped");
   for (auto& e : fs::directory_iterator(dir + "out")) EXPECT_EQ(e.path().filename(), "a-done.mp4");
   EXPECT_FALSE(fs::exists(dir + "out/c.mp4"));
 }

@@ -3,11 +3,21 @@
 #include "engine/DownloadQueue.h"
 #include "tests/ui/FormTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The names in a folder, sorted; hidden ones (partial outputs) included.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // Files from the command line and from a second start never stay hidden
 // behind the placeholder picture.
@@ -35,6 +45,78 @@ TEST_F(FormTest, RowsReplaceThePlaceholderWhateverBroughtThem) {
   form->AddFileToQueue(dir + "a-folder");
   EXPECT_EQ(view.list.rowCount(), 2);
   EXPECT_FALSE(view.placeholder);
+}
+
+// Stopping: a waiting file leaves the queue at once; a converting one is
+// stopped after a question, leaves no file, and its worker goes on with the
+// next; a file that finishes while the question is open stays done.
+TEST_F(FormTest, StopEndsARunningOrWaitingRowAndTheWorkerGoesOn) {
+  Init(1);
+  form->AddFileToQueue(Source("a-slow.avi"));
+  std::string gated = Source("b-gate.avi");
+  form->AddFileToQueue(gated);
+  form->AddFileToQueue(Source("c.avi"));
+  PumpUntil([&] { return Status(0) == "Converting"; });
+
+  view.list.selected = 2;
+  EXPECT_TRUE(form->CanStopSelected());
+  form->StopClick();
+  EXPECT_EQ(Status(2), "Stopped");
+  EXPECT_TRUE(view.list.rowData(2)->done);
+  EXPECT_FALSE(form->CanStopSelected());
+  EXPECT_EQ(form->downloadQueue->waitingIdCount(), 1u);
+  EXPECT_TRUE(view.questions.empty());
+
+  view.list.selected = 0;
+  form->ButtonDeleteURLClick();  // "Keep converting"
+  ASSERT_EQ(view.questions.size(), 1u);
+  EXPECT_EQ(view.questions[0], "\"a-slow.avi\" is still converting. Stop it? [Stop/Keep converting]");
+  EXPECT_EQ(Status(0), "Converting");
+  view.answer = true;
+  form->ButtonDeleteURLClick();
+  PumpUntil([&] { return view.list.rowData(0)->done; });
+  EXPECT_EQ(Status(0), "Stopped");
+  EXPECT_EQ(Progress(0), "");
+  EXPECT_EQ(view.list.rowCount(), 3);  // the row stays to say so
+
+  PumpUntil([&] { return Progress(1) == "50%"; });
+  view.list.selected = 1;
+  view.onAsk = [&] {
+    testing_support::WriteFile(gated + ".go", "");
+    PumpUntil([&] { return view.list.rowData(1)->done; });
+  };
+  form->ButtonDeleteURLClick();
+  EXPECT_EQ(Status(1), "Done");
+  EXPECT_EQ(Progress(1), "100%");
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(FilesIn(dir + "out"), std::vector<std::string>{"b-gate.mp4"});
+}
+
+TEST_F(FormTest, QuitAsksOnlyWhileFilesAreUnfinished) {
+  Init(1);
+  form->sBitBtn1Click();
+  EXPECT_TRUE(view.closed);
+  EXPECT_TRUE(view.questions.empty());
+
+  view.closed = false;
+  form->AddFileToQueue(Source("a-slow.avi"));
+  form->AddFileToQueue(Source("b.avi"));
+  PumpUntil([&] { return Status(0) == "Converting"; });
+  form->sBitBtn1Click();  // "Keep converting"
+  EXPECT_FALSE(view.closed);
+  EXPECT_EQ(view.questions, std::vector<std::string>{
+                                "2 files are still converting. Stop them and quit? [Stop and quit/Keep converting]"});
+
+  view.list.selected = 1;
+  form->StopClick();
+  view.answer = true;
+  form->sBitBtn1Click();
+  EXPECT_EQ(view.questions.back(), "1 file is still converting. Stop it and quit? [Stop and quit/Keep converting]");
+  EXPECT_TRUE(view.closed);
+  form->FormClose();  // what the closing window does next
+  PumpUntil([&] { return view.list.rowData(0)->done; });
+  EXPECT_EQ(Status(0), "Stopped");
+  EXPECT_TRUE(FilesIn(dir + "out").empty());
 }
 
 }  // namespace

@@ -49,6 +49,14 @@ class RecordingView : public MainWindowView {
   void closeWindow() override { closed = true; }
   void showSettingsDialog() override {}
   void showAboutDialog() override {}
+  bool ask(const std::string& text, const std::string& yes, const std::string& no) override {
+    questions.push_back(text + " [" + yes + "/" + no + "]");
+    if (onAsk) onAsk();
+    return answer;
+  }
+  void showDetails(const std::string& title, const std::string& text) override {
+    details.push_back(title + "\n" + text);
+  }
 
   QueueListModel list;
   bool placeholder = false;
@@ -62,6 +70,11 @@ class RecordingView : public MainWindowView {
   std::vector<std::string> dialogs;
   std::vector<std::string> alerts;
   std::optional<std::vector<std::string>> chosenFiles;
+  std::vector<std::string> questions;
+  bool answer = false;
+  // Runs while a question is open, before it is answered.
+  std::function<void()> onAsk;
+  std::vector<std::string> details;
 };
 
 // A converter stand-in run through sh: it prints ffmpeg-like progress and

@@ -11,9 +11,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <filesystem>
 
@@ -221,6 +224,51 @@ TEST_F(MainWindowTest, StartupAndHandedOverFilesShowAsRows) {
   EXPECT_TRUE(list->isVisible());
   EXPECT_FALSE(window->imageListview()->isVisible());
   ProcessUntil([&] { return list->subText(0, 2) == "Done" && list->subText(1, 2) == "Done"; });
+}
+
+// The next question box that opens is answered with button, and its text
+// kept in asked.
+void AnswerNextQuestion(const QString& button, QString* asked) {
+  QTimer::singleShot(0, [button, asked] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible()) continue;
+      *asked = box->text();
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == button) b->click();
+    }
+  });
+}
+
+// Closing with a file converting asks first; the Delete key removes a
+// finished row.
+TEST_F(MainWindowTest, ClosingWhileConvertingAsksFirst) {
+  QueueListWidget* list = window->listviewQueue();
+  qtForm->AddFileToQueue(Source("first.avi"));
+  ProcessUntil([&] { return list->subText(0, 2) == "Done"; });
+  list->setCurrentItem(list->topLevelItem(0));
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_EQ(list->rowCount(), 0);
+
+  qtForm->AddFileToQueue(Source("long-slow.avi"));
+  ProcessUntil([&] { return list->subText(0, 2) == "Converting"; });
+  QToolButton* exitButton = nullptr;
+  for (QToolButton* b : window->findChildren<QToolButton*>())
+    if (b->toolTip() == "Exit Norvale") exitButton = b;
+  ASSERT_NE(exitButton, nullptr);
+  QString asked;
+  AnswerNextQuestion("Keep converting", &asked);
+  QTest::mouseClick(exitButton, Qt::LeftButton);
+  EXPECT_EQ(asked, "1 file is still converting. Stop it and quit?");
+  EXPECT_TRUE(window->isVisible());
+
+  asked.clear();
+  AnswerNextQuestion("Stop and quit", &asked);
+  QTest::mouseClick(exitButton, Qt::LeftButton);
+  EXPECT_EQ(asked, "1 file is still converting. Stop it and quit?");
+  EXPECT_FALSE(window->isVisible());
+  ProcessUntil([&] { return list->subText(0, 2) == "Stopped"; });
+  EXPECT_EQ(list->subText(0, 1), "");
 }
 
 // The picture in the README: the shipped devices and rows in the states a

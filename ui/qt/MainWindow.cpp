@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -187,9 +188,13 @@ void MainWindow::attach(TFormMain& form) {
   connect(button("Settings"), &QPushButton::clicked, this, [&form] { form.ButtonSettingsClick(); });
   connect(exitButton_, &QToolButton::clicked, this, [&form] { form.sBitBtn1Click(); });
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [&form] { form.ListviewQueueSelectItem(); });
+  list_->onDeleteKey = [&form] { form.ButtonDeleteURLClick(); };
   connect(list_, &QWidget::customContextMenuRequested, this, [this, &form](const QPoint& pos) {
     QMenu menu(this);
     menu.addAction("Add video");  // bound to nothing, like the button it mirrors
+    QAction* stop = menu.addAction("Stop");
+    stop->setEnabled(form.CanStopSelected());
+    connect(stop, &QAction::triggered, this, [&form] { form.StopClick(); });
     menu.addSeparator();
     connect(menu.addAction("Clear finished"), &QAction::triggered, this, [&form] { form.Clearfinished1Click(); });
     connect(menu.addAction("Clear queued"), &QAction::triggered, this, [&form] { form.Clearqueued1Click(); });
@@ -280,6 +285,22 @@ void MainWindow::showAboutDialog() {
   if (onShowAbout) onShowAbout();
 }
 
+bool MainWindow::ask(const std::string& text, const std::string& yes, const std::string& no) {
+  QMessageBox box(QMessageBox::Question, "Norvale", Text(text), QMessageBox::NoButton, this);
+  QPushButton* yesButton = box.addButton(Text(yes), QMessageBox::AcceptRole);
+  QPushButton* noButton = box.addButton(Text(no), QMessageBox::RejectRole);
+  box.setDefaultButton(noButton);
+  box.setEscapeButton(noButton);
+  box.exec();
+  return box.clickedButton() == yesButton;
+}
+
+void MainWindow::showDetails(const std::string& title, const std::string& text) {
+  QMessageBox box(QMessageBox::Information, "Norvale", Text(title), QMessageBox::Close, this);
+  box.setDetailedText(Text(text));
+  box.exec();
+}
+
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shownOnce_) return;
@@ -292,6 +313,12 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // The window manager's close (Alt+F4, a taskbar's menu) asks like the
+  // window's own button; a close from code (a kill, a logout) does not.
+  if (event->spontaneous() && form_ && !form_->FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
   if (onClosing) onClosing();
   if (form_) form_->FormClose();
   notice_->hide();

@@ -49,6 +49,8 @@ class MainWindow : public QWidget, public MainWindowView {
   void closeWindow() override;
   void showSettingsDialog() override;
   void showAboutDialog() override;
+  bool ask(const std::string& text, const std::string& yes, const std::string& no) override;
+  void showDetails(const std::string& title, const std::string& text) override;
 
   // The dialogs, provided by whoever built them.
   std::function<void()> onShowSettings;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -13,6 +14,7 @@ constexpr int kSizeWidth = 70;
 constexpr int kProgressWidth = 60;
 constexpr int kStatusMinWidth = 140;
 constexpr QRgb kFailure = qRgb(196, 64, 52);
+constexpr QRgb kFailureLight = qRgb(248, 222, 219);
 
 QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string Std(const QString& s) { return s.toUtf8().toStdString(); }
@@ -25,12 +27,26 @@ class ProgressDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QString text = index.data().toString();
+    QString status = index.siblingAtColumn(3).data().toString();
+    bool failed = status.startsWith("Error") || status == "Stopped";
+    if (failed) {
+      // An empty red bar: the job ended without a file, and no percentage
+      // suggests otherwise.
+      painter->save();
+      if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, option.palette.highlight());
+      QRect bar = option.rect.adjusted(3, 3, -4, -4);
+      painter->setRenderHint(QPainter::Antialiasing);
+      painter->setPen(QPen(QColor(kFailure), 1));
+      painter->setBrush(QColor(kFailureLight));
+      painter->drawRoundedRect(bar, 3, 3);
+      painter->restore();
+      return;
+    }
     if (text.isEmpty()) {
       QStyledItemDelegate::paint(painter, option, index);
       return;
     }
     int percent = text.left(text.indexOf('%')).toInt();
-    bool failed = index.siblingAtColumn(3).data().toString().startsWith("Error");
 
     painter->save();
     if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, option.palette.highlight());
@@ -41,7 +57,7 @@ class ProgressDelegate : public QStyledItemDelegate {
     painter->drawRoundedRect(bar, 3, 3);
     QRect filled = bar;
     filled.setWidth(bar.width() * std::clamp(percent, 0, 100) / 100);
-    painter->setBrush(failed ? QColor(kFailure) : QColor(norvale_style::kAccent));
+    painter->setBrush(QColor(norvale_style::kAccent));
     if (filled.width() > 0) painter->drawRoundedRect(filled, 3, 3);
     // The text reads dark on the empty part of the bar and white on the
     // filled part, whatever the split.
@@ -89,6 +105,14 @@ void QueueListWidget::fitNameColumn() {
 void QueueListWidget::resizeEvent(QResizeEvent* event) {
   QTreeWidget::resizeEvent(event);
   fitNameColumn();
+}
+
+void QueueListWidget::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && onDeleteKey) {
+    onDeleteKey();
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
 }
 
 int QueueListWidget::rowCount() const { return topLevelItemCount(); }

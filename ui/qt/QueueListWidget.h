@@ -4,6 +4,8 @@
 
 #include <QTreeWidget>
 
+#include <functional>
+
 // The queue list: one row per job with its name, size, progress (drawn as a
 // bar, its text kept as "37%") and status.
 class QueueListWidget : public QTreeWidget, public QueueListView {
@@ -22,8 +24,12 @@ class QueueListWidget : public QTreeWidget, public QueueListView {
   void beginUpdate() override;
   void endUpdate() override;
 
+  // The Delete key on the list.
+  std::function<void()> onDeleteKey;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void fitNameColumn();
