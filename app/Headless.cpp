@@ -37,12 +37,14 @@ class HeadlessRun {
 
   void start();
   void checkFinished();
-  void interrupted();
+  void interrupted(int signal);
   int exitCode() const { return exitCode_; }
 
  private:
   bool applyChoices();
   bool pick(ChoiceList& list, const std::optional<std::string>& value, const char* what);
+  // What became of every file, the ones not converted with their reason.
+  void printSummary();
   void end(int code) {
     exitCode_ = code;
     finished_ = true;
@@ -57,6 +59,8 @@ class HeadlessRun {
   bool finished_ = false;
   int rejected_ = 0;
   int exitCode_ = 1;
+  // The signal that interrupted the run; 0 while none has.
+  int stopSignal_ = 0;
 };
 
 bool HeadlessRun::pick(ChoiceList& list, const std::optional<std::string>& value, const char* what) {
@@ -123,25 +127,57 @@ void HeadlessRun::checkFinished() {
   QueueListView& list = view_.queueList();
   for (int row = 0; row < list.rowCount(); ++row)
     if (!list.rowData(row)->done) return;
-  view_.finish();
-  int failed = 0;
-  for (int row = 0; row < list.rowCount(); ++row) {
-    std::string status = list.subText(row, 2);
-    if (status == "Done")
-      std::printf("%s -> %s\n", list.caption(row).c_str(), list.rowData(row)->savedAsFilename.c_str());
-    else
-      ++failed;
-  }
-  std::printf("%d converted, %d failed, %d not queued\n", list.rowCount() - failed, failed, rejected_);
-  std::fflush(stdout);
-  end(failed == 0 && rejected_ == 0 ? 0 : 1);
+  printSummary();
 }
 
-void HeadlessRun::interrupted() {
+void HeadlessRun::printSummary() {
+  view_.finish();
+  QueueListView& list = view_.queueList();
+  int converted = 0;
+  int failed = 0;
+  int stopped = 0;
+  std::string notConverted;
+  for (int row = 0; row < list.rowCount(); ++row) {
+    std::string status = list.subText(row, 2);
+    if (status == "Done") {
+      ++converted;
+      std::printf("%s -> %s\n", list.caption(row).c_str(), list.rowData(row)->savedAsFilename.c_str());
+      continue;
+    }
+    ++(status == "Stopped" ? stopped : failed);
+    const std::string errorPrefix = "Error: ";
+    if (status.rfind(errorPrefix, 0) == 0) status.erase(0, errorPrefix.size());
+    notConverted += "  " + list.caption(row) + ": " + status + "\n";
+  }
+  if (!notConverted.empty()) std::printf("Not converted:\n%s", notConverted.c_str());
+  std::string stoppedText = stopped > 0 ? ", " + std::to_string(stopped) + " stopped" : std::string();
+  std::printf("%d converted, %d failed%s, %d not queued\n", converted, failed, stoppedText.c_str(), rejected_);
+  std::fflush(stdout);
+  // The shell's convention for a run ended by a signal: 128 + its number.
+  if (stopSignal_ != 0)
+    end(128 + stopSignal_);
+  else
+    end(failed == 0 && stopped == 0 && rejected_ == 0 ? 0 : 1);
+}
+
+void HeadlessRun::interrupted(int signal) {
   if (finished_) return;
+  bool again = stopSignal_ != 0;
+  if (!again) stopSignal_ = signal;
+  if (again || !started_) {
+    // A second signal (or one before the files were queued): the user does
+    // not want to wait for the workers' reports, so the converters are
+    // ended here and the rows are taken as they stand.
+    std::fprintf(stderr, "norvale: stopping now\n");
+    form_.FormClose();
+    printSummary();
+    return;
+  }
   std::fprintf(stderr, "norvale: interrupted, stopping the conversions\n");
-  form_.FormClose();
-  end(1);
+  // Each worker ends its converter and removes its partial file, then
+  // reports; the run ends with the summary once every row has.
+  form_.StopAllJobs();
+  checkFinished();
 }
 
 }  // namespace
@@ -216,7 +252,7 @@ int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
   form.afterMessage = [&] { run.checkFinished(); };
   loop.post(kHeadlessStart, 0, 0);
 
-  StopSignals stopSignals([&] { run.interrupted(); });
+  StopSignals stopSignals([&](int signal) { run.interrupted(signal); });
 
   app.exec();
   return run.exitCode();

@@ -12,16 +12,23 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-void OnSignal(int) {
+void OnSignal(int sig) {
   // Only async-signal-safe work here: wake the loop, which does the rest.
+  // Signal numbers fit in a byte.
   int saved = errno;
-  [[maybe_unused]] ssize_t n = write(signalPipe[1], "x", 1);
+  auto number = static_cast<unsigned char>(sig);
+  [[maybe_unused]] ssize_t n = write(signalPipe[1], &number, 1);
   errno = saved;
 }
 
 }  // namespace
 
-StopSignals::StopSignals(std::function<void()> onStop) : onStop_(std::move(onStop)) {
+StopSignals::StopSignals(std::function<void()> onStop)
+    : StopSignals([onStop = std::move(onStop)](int) {
+        if (onStop) onStop();
+      }) {}
+
+StopSignals::StopSignals(std::function<void(int signal)> onStop) : onStop_(std::move(onStop)) {
   signal(SIGPIPE, SIG_IGN);
   if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   struct sigaction sa {};
@@ -32,10 +39,12 @@ StopSignals::StopSignals(std::function<void()> onStop) : onStop_(std::move(onSto
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
   notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
-    char drain[64];
-    while (read(signalPipe[0], drain, sizeof drain) > 0) {
+    unsigned char received[64];
+    ssize_t n;
+    while ((n = read(signalPipe[0], received, sizeof received)) > 0) {
+      for (ssize_t i = 0; i < n; ++i)
+        if (onStop_) onStop_(received[i]);
     }
-    if (onStop_) onStop_();
   });
 }
 

@@ -11,12 +11,14 @@ class QSocketNotifier;
 // output pipe is noticed as a write error instead. One instance at a time.
 class StopSignals {
  public:
+  // onStop gets the signal's number, once for every signal that arrives.
+  explicit StopSignals(std::function<void(int signal)> onStop);
   explicit StopSignals(std::function<void()> onStop);
   ~StopSignals();
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
  private:
-  std::function<void()> onStop_;
+  std::function<void(int signal)> onStop_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -71,30 +72,68 @@ TEST_F(HeadlessTest, ConvertsFilesForAShippedDevice) {
   EXPECT_FALSE(fs::exists(Configuration::SettingsPath()));
 }
 
+// The processes named program whose parent is pid.
+std::vector<pid_t> ChildrenOf(pid_t pid, const std::string& program) {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat = testing_support::ReadFile(entry.path().string() + "/stat");
+    size_t end = stat.rfind(')');
+    if (end == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &parent) == 2 && parent == pid &&
+        testing_support::ReadFile(entry.path().string() + "/comm") == program + "\n")
+      children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// Still running: it exists and is not a zombie waiting to be reaped.
+bool Running(pid_t pid) {
+  std::string stat = testing_support::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
+}
+
+// Ctrl+C and a kill stop every job, the running one and the waiting one,
+// leave no converter and no partial file, and say what was not converted.
 TEST_F(HeadlessTest, InterruptStopsTheConversionsAndLeavesNothing) {
   std::string clip = Clip("long.avi");
-  auto p = platform::GetProcessFactory().create();
-  std::string error;
-  // A 4K HEVC encode takes long enough to be interrupted.
-  ASSERT_TRUE(
-      p->start({NORVALE_PROGRAM, "--headless", "--device", "Apple TV 4K", "--output", dir + "out", clip}, &error))
-      << error;
-  std::string output;
-  char buf[4096];
-  bool exited = false;
-  while (!exited && output.find("long.avi: Converting") == std::string::npos) {
-    exited = p->waitForExit(50) == platform::Process::WaitResult::Exited;
-    while (int n = p->readOutput(buf, sizeof buf)) output.append(buf, static_cast<size_t>(n));
+  std::string second = Clip("second.avi");
+  for (auto [signal, code] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    fs::remove_all(dir + "out");
+    auto p = platform::GetProcessFactory().create();
+    std::string error;
+    // A 4K HEVC encode takes long enough to be interrupted.
+    ASSERT_TRUE(p->start({NORVALE_PROGRAM, "--headless", "--device", "Apple TV 4K", "--jobs", "1", "--output",
+                          dir + "out", clip, second},
+                         &error))
+        << error;
+    std::string output;
+    char buf[4096];
+    bool exited = false;
+    std::vector<pid_t> converters;
+    while (!exited && converters.empty()) {
+      exited = p->waitForExit(50) == platform::Process::WaitResult::Exited;
+      while (int n = p->readOutput(buf, sizeof buf)) output.append(buf, static_cast<size_t>(n));
+      if (output.find("long.avi: Converting") != std::string::npos) converters = ChildrenOf(p->pid(), "ffmpeg");
+    }
+    ASSERT_FALSE(exited) << output;
+    kill(p->pid(), signal);
+    while (!exited) {
+      exited = p->waitForExit(100) == platform::Process::WaitResult::Exited;
+      while (int n = p->readOutput(buf, sizeof buf)) output.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(p->exitStatus().code, code) << output;
+    EXPECT_NE(output.find("long.avi: Stopped\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Error: Stopped"), std::string::npos) << output;
+    EXPECT_NE(output.find("Not converted:\n  long.avi: Stopped\n  second.avi: Stopped\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("0 converted, 0 failed, 2 stopped, 0 not queued"), std::string::npos) << output;
+    EXPECT_TRUE(fs::is_empty(dir + "out")) << "partial output left behind";
+    for (pid_t converter : converters) EXPECT_FALSE(Running(converter)) << "converter " << converter << " still runs";
   }
-  ASSERT_FALSE(exited) << output;
-  kill(p->pid(), SIGINT);
-  while (!exited) {
-    exited = p->waitForExit(100) == platform::Process::WaitResult::Exited;
-    while (int n = p->readOutput(buf, sizeof buf)) output.append(buf, static_cast<size_t>(n));
-  }
-  EXPECT_EQ(p->exitStatus().code, 1) << output;
-  EXPECT_NE(output.find("long.avi: Stopped"), std::string::npos) << output;
-  EXPECT_TRUE(fs::is_empty(dir + "out")) << "partial output left behind";
 }
 
 TEST_F(HeadlessTest, CorruptInputFailsWithTheReason) {
