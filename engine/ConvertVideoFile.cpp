@@ -6,6 +6,7 @@
 #include "core/DebugLog.h"
 #include "core/Messages.h"
 #include "core/SysUtils.h"
+#include "engine/ConversionPlan.h"
 #include "engine/ConverterCommand.h"
 #include "engine/ConverterOutput.h"
 #include "engine/DownloadQueueThread.h"
@@ -159,6 +160,24 @@ void DownloadQueueThread::ConvertVideoFile() {
   CONVERT_LOG("name: %s", destination.c_str());
   CONVERT_LOG("saved_filename: %s", source.c_str());
 
+  std::optional<platform::MediaInfo> sourceInfo;
+  if (ok && probe) {
+    std::string why;
+    sourceInfo = probe->probe(source, &why);
+    if (!sourceInfo) CONVERT_LOG("could not probe the source: %s", why.c_str());
+  }
+
+  // The decisions about this source on this device; without a probe, what is
+  // safe for any source.
+  std::string traitsError;
+  std::optional<DeviceTraits> traits = ParseDeviceTraits(info.locked_getCurrentTraits(), &traitsError);
+  if (!traits) {
+    CONVERT_LOG("device traits not understood: %s", traitsError.c_str());
+    traits = DeviceTraits{};
+  }
+  ConversionPlan plan = MakeConversionPlan(sourceInfo ? &*sourceInfo : nullptr, *traits);
+  CONVERT_LOG("plan: filters [%s]", plan.videoFilters.c_str());
+
   TemporaryOutput temporary;
   std::vector<std::string> argv;
   if (ok) {
@@ -166,7 +185,7 @@ void DownloadQueueThread::ConvertVideoFile() {
     int swept = SweepStalePartFiles(std::filesystem::path(destination).parent_path().string());
     if (swept > 0) CONVERT_LOG("removed %d part files of ended Norvale processes", swept);
     temporary.path = TemporaryOutputName(destination);
-    auto built = BuildConverterArguments(converter, cmd, source, temporary.path);
+    auto built = BuildConverterArguments(converter, cmd, source, temporary.path, plan);
     if (converter.empty() || !built) {
       CONVERT_LOG("%s", converter.empty() ? "converter not found" : "unbalanced quote in the command template");
       fail("Could not run " + exe);
@@ -174,13 +193,6 @@ void DownloadQueueThread::ConvertVideoFile() {
       argv = std::move(*built);
       CONVERT_LOG("fullcmd: %s", ShellJoin(argv).c_str());
     }
-  }
-
-  std::optional<platform::MediaInfo> sourceInfo;
-  if (ok && probe) {
-    std::string why;
-    sourceInfo = probe->probe(source, &why);
-    if (!sourceInfo) CONVERT_LOG("could not probe the source: %s", why.c_str());
   }
 
   if (ok) {
@@ -262,7 +274,7 @@ void DownloadQueueThread::ConvertVideoFile() {
     if (FileSizeOf(source) <= 0) {
       // Without a usable source the command line is the only record of what
       // was run; it is kept next to the output with the output's real name.
-      auto shown = BuildConverterArguments(converter, cmd, source, destination);
+      auto shown = BuildConverterArguments(converter, cmd, source, destination, plan);
       std::string commandFile = destination + ".sh";
       bool replace = overwrite && !WrittenByThisRun(commandFile);
       if (shown && !SameFile(commandFile, source)) {

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 std::string ProgramFolder() {
   std::array<char, 4096> buffer{};
@@ -32,33 +34,43 @@ std::string FindConverter(const std::string& exe, const std::string& programFold
   return platform::FindProgram(exe);
 }
 
-std::string SubstitutePlaceholders(const std::string& argument, const std::string& input, const std::string& output) {
-  static constexpr char kInput[] = "@INPUT@";
-  static constexpr char kOutput[] = "@OUTPUT@";
+std::string SubstitutePlaceholders(const std::string& argument, const std::string& input, const std::string& output,
+                                   const std::string& videoFilters) {
+  const std::pair<std::string_view, const std::string*> placeholders[] = {
+      {"@INPUT@", &input}, {"@OUTPUT@", &output}, {"@VIDEOFILTERS@", &videoFilters}};
   std::string out;
   size_t pos = 0;
   while (pos < argument.size()) {
-    if (argument.compare(pos, sizeof kInput - 1, kInput) == 0) {
-      out += input;
-      pos += sizeof kInput - 1;
-    } else if (argument.compare(pos, sizeof kOutput - 1, kOutput) == 0) {
-      out += output;
-      pos += sizeof kOutput - 1;
-    } else {
-      out += argument[pos++];
+    bool replaced = false;
+    for (const auto& [name, value] : placeholders) {
+      if (argument.compare(pos, name.size(), name) == 0) {
+        out += *value;
+        pos += name.size();
+        replaced = true;
+        break;
+      }
     }
+    if (!replaced) out += argument[pos++];
   }
   return out;
 }
 
 std::optional<std::vector<std::string>> BuildConverterArguments(const std::string& converterPath,
                                                                 const std::string& cmd, const std::string& input,
-                                                                const std::string& output) {
+                                                                const std::string& output, const ConversionPlan& plan) {
   auto split = SplitArguments(cmd);
   if (!split) return std::nullopt;
   std::vector<std::string> argv;
-  argv.reserve(split->size() + 1);
+  argv.reserve(split->size() + plan.maps.size() + plan.audioOptions.size() + 1);
   argv.push_back(converterPath);
-  for (const std::string& argument : *split) argv.push_back(SubstitutePlaceholders(argument, input, output));
+  for (const std::string& argument : *split) {
+    if (argument == "@MAPS@") {
+      argv.insert(argv.end(), plan.maps.begin(), plan.maps.end());
+    } else if (argument == "@AUDIOOPTIONS@") {
+      argv.insert(argv.end(), plan.audioOptions.begin(), plan.audioOptions.end());
+    } else {
+      argv.push_back(SubstitutePlaceholders(argument, input, output, plan.videoFilters));
+    }
+  }
   return argv;
 }

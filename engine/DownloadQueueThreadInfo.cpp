@@ -98,6 +98,11 @@ void DownloadQueueThreadInfo::locked_getCurrentConvertOptions(std::string& exe, 
   }
 }
 
+std::string DownloadQueueThreadInfo::locked_getCurrentTraits() {
+  AccessorScope scope(this, "locked_getCurrentTraits", __LINE__);
+  return currVideo ? currVideo->traits : std::string();
+}
+
 bool DownloadQueueThreadInfo::locked_isCurrVideoALocalFile() {
   AccessorScope scope(this, "locked_isCurrVideoALocalFile", __LINE__);
   bool result = currVideo && currVideo->isLocalFile;

@@ -35,6 +35,8 @@ class DownloadQueueThreadInfo {
   // Leaves the outputs untouched when there is no job; puts a "." in front of
   // a non-empty extension that lacks one.
   void locked_getCurrentConvertOptions(std::string& exe, std::string& cmd, std::string& ext);
+  // The job's device traits (MyVideo::traits); empty without a job.
+  std::string locked_getCurrentTraits();
   bool locked_isCurrVideoALocalFile();
   int32_t locked_getSiteID();
   std::string locked_getSavedAsFilename();

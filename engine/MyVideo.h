@@ -13,6 +13,7 @@ struct MyVideo {
   std::string exe;              // converter program name (searched as the worker describes)
   std::string cmd;              // argument template with @INPUT@ and @OUTPUT@ still in it
   std::string ext;              // output extension, with or without its dot
+  std::string traits;           // what the device takes (DeviceTraits words)
   bool done = false;            // the main window has handled the job's end
   bool queued = true;           // still waiting; cleared when a worker takes it
   bool isLocalFile = false;     // the source is a file on this machine

@@ -16,7 +16,7 @@ int Position(const std::string& field, const std::string& text) {
 
 }  // namespace
 
-bool ProfileChoices::FindConvertCommand(std::string& exe, std::string& cmd, std::string& ext) {
+bool ProfileChoices::FindConvertCommand(std::string& exe, std::string& cmd, std::string& ext, std::string* traits) {
   const std::string format = ComboFormat.currentText();
   const std::string video = ComboVideoCodec.currentText();
   const std::string audio = ComboAudioCodec.currentText();
@@ -103,6 +103,13 @@ bool ProfileChoices::FindConvertCommand(std::string& exe, std::string& cmd, std:
     // placeholder stands: the worker splits the text later, and a value must
     // stay inside its argument rather than add arguments of its own.
     cmd = FillTemplateValues(cmd, {{"@RESOLUTION@", resolution}, {"@ASPECT@", aspect}});
+    if (traits) {
+      *traits = f.traits;
+      // Only what the format offers: a choice left over from another
+      // device's lists means nothing here.
+      if (!resolution.empty() && resolutionAt != 0) *traits += " box=" + resolution;
+      if (!aspect.empty() && aspectAt != 0) *traits += " aspect=" + aspect;
+    }
     DebugLog(LOG_GENERAL, "TFormMain::FindConvertCommand: cmd [%s]", cmd.c_str());
   }
   return found;

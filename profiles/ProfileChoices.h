@@ -50,8 +50,10 @@ class ProfileChoices {
   // selected device that agrees with every option list, its cmd with
   // @RESOLUTION@ and @ASPECT@ filled in. False when nothing agrees (the
   // out-parameters are then left untouched); the user has already been told
-  // why where there is something to tell.
-  bool FindConvertCommand(std::string& exe, std::string& cmd, std::string& ext);
+  // why where there is something to tell. traits, when given, gets the
+  // format's device traits with the chosen box and shape added
+  // ("fps=60 portrait box=1920x1080"), for the decisions about each source.
+  bool FindConvertCommand(std::string& exe, std::string& cmd, std::string& ext, std::string* traits = nullptr);
 
   // The device the manufacturer and device lists select; nullptr when either
   // has no selection.

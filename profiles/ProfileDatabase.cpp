@@ -48,12 +48,17 @@ std::optional<std::string> ReadLine(const std::string& line, std::vector<Manufac
     }
   }
 
+  // An eleventh field, when it is there and ended, holds the device's traits;
+  // lines without it keep their meaning.
+  size_t bar = line.find('|', start);
+  if (bar != std::string::npos) format.traits = line.substr(start, bar - start);
+
   // profiles.txt is read from the working directory first, so a folder the
   // user merely works in could otherwise run its own "./payload". (An empty
   // converter runs nothing; the job says it could not run it.)
   if (!format.exe.empty() && !IsProgramName(format.exe)) return format.exe;
   for (const OutputFormat& existing : device->formats) {
-    if (existing == format) return std::nullopt;
+    if (existing.sameTexts(format)) return std::nullopt;
   }
   device->formats.push_back(std::move(format));
   return std::nullopt;

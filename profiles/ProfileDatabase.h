@@ -16,8 +16,18 @@ struct OutputFormat {
   std::string resolutions;    // comma-separated, "*" marks the default
   std::string aspect_ratios;  // comma-separated, "*" marks the default
   std::string exe;            // converter program name, never a path
-  std::string cmd;            // argument template: @RESOLUTION@ @ASPECT@ @INPUT@ @OUTPUT@
+  std::string cmd;            // argument template: @RESOLUTION@ @ASPECT@ @INPUT@ @OUTPUT@ …
+  // Optional eleventh field: what the device can take, for the decisions
+  // about each source ("fps=60 portrait"; see DeviceTraits). Not one of the
+  // texts that tell two formats apart.
+  std::string traits;
 
+  // Two formats are the same when their eight texts are.
+  bool sameTexts(const OutputFormat& other) const {
+    return ext == other.ext && video_codec == other.video_codec && audio_codec == other.audio_codec &&
+           kbps == other.kbps && resolutions == other.resolutions && aspect_ratios == other.aspect_ratios &&
+           exe == other.exe && cmd == other.cmd;
+  }
   bool operator==(const OutputFormat&) const = default;
 };
 
@@ -38,6 +48,7 @@ struct Manufacturer {
 // characters, and lines beginning with "#" or a space, are skipped. A shorter
 // line still registers its manufacturer (one field) and device (two); a format
 // is added only when its tenth "|" is there and the device has no equal one.
+// An ended eleventh field is the format's traits; later fields are ignored.
 // Lines may be of any length and end in LF or CR LF.
 // The converter (exe) must be a plain program name, looked for in 3rdparty/
 // beside the program and then on PATH: a format whose converter holds a "/"

@@ -4,6 +4,9 @@
 // when a user converts for that device, so each one is run here for real.
 #include "core/CommandLine.h"
 #include "core/SysUtils.h"
+#include "engine/ConversionPlan.h"
+#include "engine/ConverterCommand.h"
+#include "platform/FfprobeMediaProbe.h"
 #include "platform/Process.h"
 #include "platform/fakes/Fakes.h"
 #include "profiles/ProfileChoices.h"
@@ -162,7 +165,7 @@ struct Choice {
   OutputFormat format;
   std::string resolution;
   std::string aspect;
-  std::string exe, cmd, ext;
+  std::string exe, cmd, ext, traits;
   bool found = false;
 };
 
@@ -186,7 +189,7 @@ class ShippedProfilesTest : public ::testing::Test {
       for (size_t di = 0; di < m.devices.size(); ++di) {
         const OutputDevice& d = m.devices[di];
         for (const OutputFormat& f : d.formats) {
-          Choice c{Describe(m, d, f), f, ResolutionFor(f), AspectFor(f), "", "", "", false};
+          Choice c{Describe(m, d, f), f, ResolutionFor(f), AspectFor(f), "", "", "", "", false};
           choices.ComboManufacturer.userSelect(static_cast<int>(mi));
           choices.ComboDevices.userSelect(static_cast<int>(di));
           Pick(choices.ComboFormat, f.ext, c.what);
@@ -195,7 +198,7 @@ class ShippedProfilesTest : public ::testing::Test {
           if (!f.kbps.empty()) Pick(choices.ComboKbps, f.kbps, c.what);
           if (!c.resolution.empty()) Pick(choices.ComboResolution, c.resolution, c.what);
           if (!c.aspect.empty()) Pick(choices.ComboAspectRatio, c.aspect, c.what);
-          c.found = choices.FindConvertCommand(c.exe, c.cmd, c.ext);
+          c.found = choices.FindConvertCommand(c.exe, c.cmd, c.ext, &c.traits);
           result.push_back(c);
         }
       }
@@ -205,6 +208,8 @@ class ShippedProfilesTest : public ::testing::Test {
 
   platform::RecordingMessageBoxes boxes;
   platform::ScopedMessageBoxes install{&boxes};
+  std::shared_ptr<platform::MediaProbe> probe =
+      std::make_shared<platform::FfprobeMediaProbe>(platform::FindProgram("ffprobe"));
 };
 
 TEST_F(ShippedProfilesTest, OffersEnoughDevicesWithAppleAmongThem) {
@@ -264,14 +269,23 @@ TEST_F(ShippedProfilesTest, EveryFormatIsCompleteAndItsCommandSplits) {
           if (entries.size() > 1) {
             EXPECT_EQ(marks, 1) << list << ": several entries need a \"*\" default";
           }
-          // An empty list would put an empty value into the command.
-          EXPECT_EQ(f.cmd.find(placeholder) != std::string::npos, !entries.empty()) << placeholder;
+          // An empty list would put an empty value into the command; the
+          // plan's filters use the chosen values themselves.
+          bool named = f.cmd.find(placeholder) != std::string::npos;
+          bool planned = f.cmd.find("@VIDEOFILTERS@") != std::string::npos;
+          if (entries.empty()) {
+            EXPECT_FALSE(named) << placeholder;
+          } else {
+            EXPECT_TRUE(named || planned) << placeholder;
+          }
         }
         for (const std::string& r : Entries(f.resolutions)) {
           auto size = Split(r, 'x');
           EXPECT_TRUE(std::stoi(size[0]) % 2 == 0 && std::stoi(size[1]) % 2 == 0) << r << " is not even";
         }
 
+        std::string traitsError;
+        EXPECT_TRUE(ParseDeviceTraits(f.traits, &traitsError)) << traitsError;
         std::optional<std::vector<std::string>> args = SplitArguments(f.cmd);
         ASSERT_TRUE(args.has_value()) << "an open quote";
         size_t inputs = 0, outputs = 0;
@@ -326,9 +340,14 @@ TEST_F(ShippedProfilesTest, EveryFormatConvertsAClipIntoWhatTheDevicePlays) {
     }
     const std::string& input = clips[boxWidth >= 2560 ? "shorter" : "short"];
     const std::string output = dir + "out" + std::to_string(i) + "." + c.ext;
-    std::vector<std::string> args = *SplitArguments(c.cmd);
-    for (std::string& a : args) a = ReplaceAll(ReplaceAll(a, "@INPUT@", input), "@OUTPUT@", output);
-    args.insert(args.begin(), c.exe);
+    // The worker's way: the plan from the probe of the clip and the traits.
+    std::string error;
+    std::optional<platform::MediaInfo> source = probe->probe(input, &error);
+    ASSERT_TRUE(source) << error;
+    std::optional<DeviceTraits> traits = ParseDeviceTraits(c.traits, &error);
+    ASSERT_TRUE(traits) << error;
+    std::vector<std::string> args =
+        *BuildConverterArguments(c.exe, c.cmd, input, output, MakeConversionPlan(&*source, *traits));
 
     RunResult run = RunProgram(args);
     ASSERT_TRUE(run.started) << run.output;
@@ -365,7 +384,16 @@ TEST_F(ShippedProfilesTest, EveryFormatConvertsAClipIntoWhatTheDevicePlays) {
     if (sar == 0) sar = 1;
     EXPECT_TRUE(width % 2 == 0 && height % 2 == 0) << width << "x" << height;
     EXPECT_TRUE(width <= boxWidth && height <= boxHeight) << width << "x" << height << " outgrows the box";
-    EXPECT_TRUE(width == boxWidth || height == boxHeight) << width << "x" << height << " is not sized by the box";
+    // The clip's picture is 160x120 in square pixels: never blown up beyond
+    // that (padded to the frame's shape), except by formats of fixed sizes.
+    double padded = c.aspect.empty() ? 1.0 : std::max(1.0, Ratio(c.aspect, ':') / kSourceAspect);
+    bool fixedSize = c.cmd.find("@VIDEOFILTERS@") == std::string::npos;
+    if (!fixedSize) {
+      EXPECT_LE(width, 160 * padded + 2) << width << "x" << height << " is blown up";
+      EXPECT_LE(height, 122) << width << "x" << height << " is blown up";
+    }
+    EXPECT_TRUE(width == boxWidth || height == boxHeight || (!fixedSize && (height >= 118 || width >= 158)))
+        << width << "x" << height << " is sized neither by the box nor by the picture";
     // The frame has the chosen shape, or the picture's own one; a frame that
     // fills the box exactly is a fixed-size format that pads to it.
     double shown = width * sar / height;
@@ -374,8 +402,8 @@ TEST_F(ShippedProfilesTest, EveryFormatConvertsAClipIntoWhatTheDevicePlays) {
       EXPECT_NEAR(shown / wanted, 1.0, 0.02) << "shown as " << shown << " instead of " << wanted;
     }
 
-    if (std::optional<std::string> cap = OptionValue(args, "-fpsmax")) {
-      EXPECT_LE(Ratio(v["avg_frame_rate"], '/'), std::stod(*cap) + 0.01) << v["avg_frame_rate"];
+    if (traits->maxFrameRate > 0) {
+      EXPECT_LE(Ratio(v["avg_frame_rate"], '/'), traits->maxFrameRate + 0.01) << v["avg_frame_rate"];
     }
   }
 }

@@ -2,7 +2,7 @@
 # Converting every format takes a minute or two, hence the "slow" label.
 norvale_add_gtest(shipped_profiles_tests
   SOURCES ShippedProfilesTest.cpp
-  LIBS norvale_profiles norvale_platform
+  LIBS norvale_profiles norvale_engine norvale_platform
   LABELS slow)
 target_compile_definitions(shipped_profiles_tests PRIVATE
   NORVALE_SHIPPED_PROFILES="${CMAKE_SOURCE_DIR}/profiles.txt")

@@ -1,0 +1,185 @@
+#include "engine/ConversionPlan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+bool ParseInt(const std::string& text, int& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+// "1920x1080" → 1920, 1080.
+bool ParseSize(const std::string& text, int& width, int& height) {
+  size_t x = text.find('x');
+  return x != std::string::npos && ParseInt(text.substr(0, x), width) && ParseInt(text.substr(x + 1), height) &&
+         width > 0 && height > 0;
+}
+
+// "16:9" → 16, 9.
+bool ParseRatio(const std::string& text, int& num, int& den) {
+  size_t colon = text.find(':');
+  return colon != std::string::npos && ParseInt(text.substr(0, colon), num) && ParseInt(text.substr(colon + 1), den) &&
+         num > 0 && den > 0;
+}
+
+bool Interlaced(const std::string& fieldOrder) {
+  return fieldOrder == "tt" || fieldOrder == "bb" || fieldOrder == "tb" || fieldOrder == "bt";
+}
+
+std::string Number(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3f", value);
+  std::string text = buffer;
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+int EvenAtLeastTwo(double value) { return std::max(2, static_cast<int>(value) / 2 * 2); }
+
+// The box the picture is fitted into: the chosen one, turned upright for a
+// portrait picture on a device that shows portrait, and never larger than
+// the picture itself (padded to the frame shape where there is one), so a
+// small source is never blown up.
+void FitBox(const platform::StreamInfo* video, const DeviceTraits& device, int& width, int& height) {
+  width = device.boxWidth;
+  height = device.boxHeight;
+  if (!video || video->width <= 0 || video->height <= 0) return;
+  double pictureWidth = video->width;
+  if (video->sampleAspectRatio && video->sampleAspectRatio->num > 0 && video->sampleAspectRatio->den > 0)
+    pictureWidth = pictureWidth * video->sampleAspectRatio->num / video->sampleAspectRatio->den;
+  double pictureHeight = video->height;
+  // The converter turns the picture upright before any filter runs.
+  if (video->rotation == 90 || video->rotation == 270) std::swap(pictureWidth, pictureHeight);
+  if (device.portrait && pictureHeight > pictureWidth && width > height) std::swap(width, height);
+  int num = 0;
+  int den = 0;
+  if (ParseRatio(device.aspect, num, den)) {
+    double shape = static_cast<double>(num) / den;
+    if (pictureWidth / pictureHeight < shape)
+      pictureWidth = pictureHeight * shape;
+    else
+      pictureHeight = pictureWidth / shape;
+  }
+  width = std::min(width, EvenAtLeastTwo(pictureWidth + 0.5));
+  height = std::min(height, EvenAtLeastTwo(pictureHeight + 0.5));
+}
+
+}  // namespace
+
+std::optional<DeviceTraits> ParseDeviceTraits(const std::string& text, std::string* error) {
+  auto fail = [&](const std::string& why) -> std::optional<DeviceTraits> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  DeviceTraits traits;
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    size_t eq = word.find('=');
+    std::string name = word.substr(0, eq);
+    std::string value = eq == std::string::npos ? std::string() : word.substr(eq + 1);
+    if (name == "portrait") {
+      traits.portrait = true;
+    } else if (name == "box") {
+      if (!ParseSize(value, traits.boxWidth, traits.boxHeight)) return fail("box is not WIDTHxHEIGHT: " + value);
+    } else if (name == "aspect") {
+      int num = 0;
+      int den = 0;
+      if (!ParseRatio(value, num, den)) return fail("aspect is not W:H: " + value);
+      traits.aspect = value;
+    } else if (name == "fps") {
+      int fps = 0;
+      if (!ParseInt(value, fps) || fps <= 0) return fail("fps is not a whole number above 0: " + value);
+      traits.maxFrameRate = fps;
+    } else if (name == "audio-rates") {
+      std::vector<int> rates;
+      std::istringstream list(value);
+      std::string item;
+      while (std::getline(list, item, ',')) {
+        int rate = 0;
+        if (!ParseInt(item, rate) || rate <= 0) return fail("audio-rates holds a bad rate: " + item);
+        rates.push_back(rate);
+      }
+      if (rates.empty()) return fail("audio-rates is empty");
+      std::sort(rates.begin(), rates.end());
+      traits.audioRates = rates;
+    }
+  }
+  return traits;
+}
+
+int ChooseSampleRate(int sourceRate, const std::vector<int>& deviceRates) {
+  if (deviceRates.empty() || sourceRate <= 0) return sourceRate;
+  if (std::find(deviceRates.begin(), deviceRates.end(), sourceRate) != deviceRates.end()) return sourceRate;
+  int best = 0;
+  for (int rate : deviceRates)
+    if (rate >= sourceRate && (best == 0 || rate < best)) best = rate;
+  return best != 0 ? best : *std::max_element(deviceRates.begin(), deviceRates.end());
+}
+
+ConversionPlan MakeConversionPlan(const platform::MediaInfo* source, const DeviceTraits& device) {
+  ConversionPlan plan;
+  const platform::StreamInfo* video = source ? source->firstVideo() : nullptr;
+
+  std::vector<std::string> chain;
+  // Only frames flagged interlaced are touched, so a mixed source keeps its
+  // progressive parts as they are.
+  if (video && Interlaced(video->fieldOrder)) chain.push_back("bwdif=mode=send_frame:deint=interlaced");
+  // The fps filter drops frames by their time stamps, so picture and sound
+  // stay together; applied only above the cap (a slower source is left as
+  // it is rather than made up with repeated frames).
+  if (video && device.maxFrameRate > 0 && video->frameRate > device.maxFrameRate + 0.01)
+    chain.push_back("fps=" + Number(device.maxFrameRate));
+  // Square pixels first: DVD and HDV pictures would otherwise come out
+  // stretched.
+  chain.push_back("scale=w=trunc(iw*sar/2)*2:h=ih,setsar=1");
+  if (device.boxWidth > 0 && device.boxHeight > 0) {
+    int width = 0;
+    int height = 0;
+    FitBox(video, device, width, height);
+    std::string fit = "scale=s=" + std::to_string(width) + "x" + std::to_string(height) +
+                      ":force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1";
+    int num = 0;
+    int den = 0;
+    if (ParseRatio(device.aspect, num, den)) {
+      // Pad to the shape at source size, fit, pad again (pad rounds to even
+      // sizes and may add two pixels), fit again.
+      std::string pad = "pad=aspect=" + std::to_string(num) + "/" + std::to_string(den) + ":x=-1:y=-1";
+      chain.insert(chain.end(), {pad, fit, pad, fit});
+    } else {
+      chain.push_back(fit);
+    }
+  }
+  for (size_t i = 0; i < chain.size(); ++i) plan.videoFilters += (i ? "," : "") + chain[i];
+
+  if (!source) {
+    plan.maps = {"-map", "0:V:0?", "-map", "0:a:0?"};
+    return plan;
+  }
+  // The moving picture only: a cover image is no video to the device.
+  if (video) plan.maps.insert(plan.maps.end(), {"-map", "0:V:0"});
+  // The main sound: the track marked default, else the first.
+  int audioIndex = -1;
+  int chosen = -1;
+  const platform::StreamInfo* audio = nullptr;
+  for (const platform::StreamInfo& stream : source->streams) {
+    if (stream.type != platform::StreamType::Audio) continue;
+    ++audioIndex;
+    if (chosen < 0 || (stream.isDefault && !audio->isDefault)) {
+      chosen = audioIndex;
+      audio = &stream;
+    }
+  }
+  if (audio) {
+    plan.maps.insert(plan.maps.end(), {"-map", "0:a:" + std::to_string(chosen)});
+    int rate = ChooseSampleRate(audio->sampleRate, device.audioRates);
+    if (audio->sampleRate > 0 && rate != audio->sampleRate) plan.audioOptions = {"-ar", std::to_string(rate)};
+  }
+  return plan;
+}

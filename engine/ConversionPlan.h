@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/MediaInfo.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a device can take, as far as the decisions about one source need it.
+// Written in a profile line's traits field as blank-separated words, e.g.
+// "fps=60 portrait audio-rates=44100,48000"; the chosen resolution and
+// aspect ratio are added as "box=1920x1080" and "aspect=16:9".
+struct DeviceTraits {
+  int boxWidth = 0;  // the chosen resolution; 0 when none
+  int boxHeight = 0;
+  std::string aspect;                            // "16:9" when the frame is padded to a shape
+  double maxFrameRate = 0;                       // 0: no cap
+  bool portrait = false;                         // plays portrait pictures upright (phones, tablets)
+  std::vector<int> audioRates = {44100, 48000};  // sample rates it plays
+};
+
+// Reads the words described above; unknown words are ignored (a newer
+// profiles.txt may know more), malformed values make it nullopt with a reason.
+std::optional<DeviceTraits> ParseDeviceTraits(const std::string& text, std::string* error);
+
+// The decisions for one source on one device, as pieces that fill a
+// template's placeholders:
+//   @VIDEOFILTERS@   the -vf chain (one argument)
+//   @MAPS@           the stream selection (several arguments)
+//   @AUDIOOPTIONS@   audio options such as the sample rate (several arguments)
+struct ConversionPlan {
+  std::string videoFilters;
+  std::vector<std::string> maps;
+  std::vector<std::string> audioOptions;
+};
+
+// source is the probe's view of the input, or nullptr when it could not be
+// probed: the plan then does what is safe without knowing the source (fit
+// into the box, first picture and first sound).
+ConversionPlan MakeConversionPlan(const platform::MediaInfo* source, const DeviceTraits& device);
+
+// The sample rate the device gets for a source rate: kept when the device
+// plays it, else the lowest rate it plays that is not below the source's
+// (nothing is lost), else its highest.
+int ChooseSampleRate(int sourceRate, const std::vector<int>& deviceRates);

@@ -1,0 +1,165 @@
+// The decisions about one source on one device, from probe records alone.
+#include "engine/ConversionPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using platform::MediaInfo;
+using platform::StreamInfo;
+using platform::StreamType;
+
+StreamInfo Video(int width, int height, double fps = 25, const std::string& fieldOrder = "progressive") {
+  StreamInfo s;
+  s.type = StreamType::Video;
+  s.codec = "h264";
+  s.width = width;
+  s.height = height;
+  s.frameRate = fps;
+  s.fieldOrder = fieldOrder;
+  return s;
+}
+
+StreamInfo Audio(int rate, bool isDefault = false) {
+  StreamInfo s;
+  s.type = StreamType::Audio;
+  s.codec = "aac";
+  s.sampleRate = rate;
+  s.channels = 2;
+  s.isDefault = isDefault;
+  return s;
+}
+
+MediaInfo Source(std::vector<StreamInfo> streams) {
+  MediaInfo m;
+  m.container = "mov,mp4,m4a,3gp,3g2,mj2";
+  m.duration = 2.0;
+  m.streams = std::move(streams);
+  return m;
+}
+
+DeviceTraits Traits(const std::string& words) {
+  std::string error;
+  auto traits = ParseDeviceTraits(words, &error);
+  EXPECT_TRUE(traits) << error;
+  return traits.value_or(DeviceTraits{});
+}
+
+// The fit at the end of the chain, e.g. "scale=s=640x360".
+std::string Box(const ConversionPlan& plan) {
+  size_t at = plan.videoFilters.rfind("scale=s=");
+  if (at == std::string::npos) return "none";
+  return plan.videoFilters.substr(at, plan.videoFilters.find(':', at) - at);
+}
+
+bool Has(const std::string& chain, const std::string& piece) { return chain.find(piece) != std::string::npos; }
+
+TEST(ConversionPlan, PictureDecisions) {
+  StreamInfo rotated = Video(1920, 1080, 30);
+  rotated.rotation = 90;
+  StreamInfo dvd = Video(720, 576, 25, "tt");
+  dvd.sampleAspectRatio = platform::Ratio{64, 45};  // 16:9 PAL
+  struct Case {
+    const char* what;
+    StreamInfo video;
+    std::string traits;
+    std::string box;
+    bool deinterlace;
+    std::string fps;  // "" when not capped
+  };
+  const Case cases[] = {
+      {"a large picture fits the box", Video(3840, 2160), "box=1920x1080", "scale=s=1920x1080", false, ""},
+      {"a small picture is never blown up", Video(640, 360), "box=1920x1080", "scale=s=640x360", false, ""},
+      {"a tiny one neither", Video(16, 16), "box=1080x1920 portrait", "scale=s=16x16", false, ""},
+      {"odd sizes round down to even", Video(641, 359), "box=1920x1080", "scale=s=640x358", false, ""},
+      {"portrait on a phone turns the box", Video(1080, 1920), "box=1920x1080 portrait", "scale=s=1080x1920", false,
+       ""},
+      {"a rotated phone clip is portrait too", rotated, "box=1920x1080 portrait fps=60", "scale=s=1080x1920", false,
+       ""},
+      {"portrait on a TV keeps the landscape frame", Video(1080, 1920), "box=1920x1080 aspect=16:9",
+       "scale=s=1920x1080", false, ""},
+      {"an anamorphic interlaced DVD is deinterlaced and kept at its size", dvd, "box=1920x1080", "scale=s=1024x576",
+       true, ""},
+      {"above the cap the frame rate is capped", Video(1280, 720, 60), "box=1920x1080 fps=30", "scale=s=1280x720",
+       false, "fps=30"},
+      {"below the cap nothing is made up", Video(1280, 720, 25), "box=1920x1080 fps=30", "scale=s=1280x720", false, ""},
+      {"no resolution list: no fit", Video(1280, 720), "", "none", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MediaInfo source = Source({c.video, Audio(48000)});
+    ConversionPlan plan = MakeConversionPlan(&source, Traits(c.traits));
+    EXPECT_EQ(Box(plan), c.box) << plan.videoFilters;
+    EXPECT_EQ(Has(plan.videoFilters, "bwdif="), c.deinterlace) << plan.videoFilters;
+    EXPECT_EQ(Has(plan.videoFilters, "fps="), !c.fps.empty()) << plan.videoFilters;
+    if (!c.fps.empty()) {
+      EXPECT_TRUE(Has(plan.videoFilters, c.fps)) << plan.videoFilters;
+    }
+    // Square pixels always come first after deinterlacing and the cap.
+    EXPECT_TRUE(Has(plan.videoFilters, "scale=w=trunc(iw*sar/2)*2:h=ih,setsar=1")) << plan.videoFilters;
+  }
+}
+
+TEST(ConversionPlan, TVsPadToTheirShapeTwice) {
+  MediaInfo source = Source({Video(1280, 720), Audio(48000)});
+  ConversionPlan plan = MakeConversionPlan(&source, Traits("box=1920x1080 aspect=4:3"));
+  EXPECT_EQ(plan.videoFilters,
+            "scale=w=trunc(iw*sar/2)*2:h=ih,setsar=1,"
+            "pad=aspect=4/3:x=-1:y=-1,scale=s=1280x960:force_original_aspect_ratio=decrease:force_divisible_by=2,"
+            "setsar=1,pad=aspect=4/3:x=-1:y=-1,scale=s=1280x960:force_original_aspect_ratio=decrease:"
+            "force_divisible_by=2,setsar=1");
+}
+
+TEST(ConversionPlan, StreamsAndSound) {
+  StreamInfo cover = Video(500, 500);
+  cover.codec = "mjpeg";
+  cover.attachedPicture = true;
+  struct Case {
+    const char* what;
+    std::vector<StreamInfo> streams;
+    std::vector<std::string> maps;
+    std::vector<std::string> audioOptions;
+  };
+  const Case cases[] = {
+      {"picture and sound", {Video(640, 360), Audio(48000)}, {"-map", "0:V:0", "-map", "0:a:0"}, {}},
+      {"the default sound track, not the first",
+       {Video(640, 360), Audio(48000), Audio(48000, true)},
+       {"-map", "0:V:0", "-map", "0:a:1"},
+       {}},
+      {"a cover picture is no video", {Audio(44100), cover}, {"-map", "0:a:0"}, {}},
+      {"no sound", {Video(640, 360)}, {"-map", "0:V:0"}, {}},
+      {"96 kHz comes down to 48 kHz", {Audio(96000)}, {"-map", "0:a:0"}, {"-ar", "48000"}},
+      {"11025 Hz goes up to a rate the device plays", {Audio(11025)}, {"-map", "0:a:0"}, {"-ar", "44100"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MediaInfo source = Source(c.streams);
+    ConversionPlan plan = MakeConversionPlan(&source, Traits("box=1920x1080"));
+    EXPECT_EQ(plan.maps, c.maps);
+    EXPECT_EQ(plan.audioOptions, c.audioOptions);
+  }
+
+  // Without a probe: what is safe for any source.
+  ConversionPlan blind = MakeConversionPlan(nullptr, Traits("box=1280x720 fps=30"));
+  EXPECT_EQ(blind.maps, (std::vector<std::string>{"-map", "0:V:0?", "-map", "0:a:0?"}));
+  EXPECT_EQ(Box(blind), "scale=s=1280x720");
+  EXPECT_FALSE(Has(blind.videoFilters, "fps="));
+}
+
+TEST(ConversionPlan, TraitsText) {
+  DeviceTraits t = Traits("fps=60 portrait audio-rates=48000,44100 box=1280x720 aspect=16:9 future-word");
+  EXPECT_EQ(t.maxFrameRate, 60);
+  EXPECT_TRUE(t.portrait);
+  EXPECT_EQ(t.audioRates, (std::vector<int>{44100, 48000}));
+  EXPECT_EQ(t.boxWidth, 1280);
+  EXPECT_EQ(t.aspect, "16:9");
+  for (const char* bad : {"fps=x", "box=12", "aspect=wide", "audio-rates=", "audio-rates=0"}) {
+    std::string error;
+    EXPECT_FALSE(ParseDeviceTraits(bad, &error)) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
+}
+
+}  // namespace
