@@ -22,6 +22,12 @@ struct StreamInfo {
   int index = -1;
   StreamType type = StreamType::Unknown;
   std::string codec;
+  // The codec's profile as ffprobe names it ("High", "Main 10", "LC").
+  std::string profile;
+  // The codec's level as the stream codes it: 42 for H.264 level 4.2, 30
+  // times the level for HEVC (153 for 5.1); 0 when not known (ffprobe's -99).
+  int level = 0;
+  std::optional<int64_t> bitRate;  // bits per second, when the container says
 
   // Pictures. width and height are 0 when not known.
   int width = 0;

@@ -129,6 +129,9 @@ StreamInfo ReadStream(const QJsonObject& s) {
   if (index && *index >= 0 && *index <= std::numeric_limits<int>::max()) info.index = static_cast<int>(*index);
   info.type = TypeOf(Text(s, "codec_type"));
   info.codec = Text(s, "codec_name");
+  info.profile = Text(s, "profile");
+  info.level = PositiveInt(s, "level");
+  info.bitRate = NonNegativeInteger(s, "bit_rate");
   const QJsonObject tags = s.value(QLatin1String("tags")).toObject();
   const QJsonObject disposition = s.value(QLatin1String("disposition")).toObject();
 

@@ -67,6 +67,9 @@ TEST_F(MediaProbeTest, ClipsAreDescribed) {
          ASSERT_NE(v, nullptr);
          EXPECT_EQ(v->index, 0);
          EXPECT_EQ(v->codec, "h264");
+         EXPECT_EQ(v->profile, "High");
+         EXPECT_EQ(v->level, 11);  // x264's own choice for so small a picture
+         EXPECT_GT(v->bitRate.value_or(0), 0);
          EXPECT_EQ(v->width, 160);
          EXPECT_EQ(v->height, 120);
          EXPECT_EQ(v->sampleAspectRatio, (Ratio{1, 1}));
@@ -80,6 +83,8 @@ TEST_F(MediaProbeTest, ClipsAreDescribed) {
          EXPECT_EQ(a.index, 1);
          EXPECT_EQ(a.type, StreamType::Audio);
          EXPECT_EQ(a.codec, "aac");
+         EXPECT_EQ(a.profile, "LC");
+         EXPECT_EQ(a.level, 0);
          EXPECT_EQ(a.channels, 1);
          EXPECT_EQ(a.channelLayout, "mono");
          EXPECT_EQ(a.sampleRate, 44100);
@@ -165,6 +170,8 @@ TEST_F(MediaProbeTest, ClipsAreDescribed) {
        [](const MediaInfo& m) {
          ASSERT_NE(m.firstVideo(), nullptr);
          EXPECT_EQ(m.firstVideo()->codec, "hevc");
+         EXPECT_EQ(m.firstVideo()->profile, "Main 10");
+         EXPECT_EQ(m.firstVideo()->level, 30);  // level 1, times 30
          EXPECT_EQ(m.firstVideo()->pixelFormat, "yuv420p10le");
          EXPECT_EQ(m.firstVideo()->colorTransfer, "smpte2084");
          EXPECT_EQ(m.firstVideo()->colorPrimaries, "bt2020");
@@ -256,7 +263,7 @@ TEST(ParseProbeJson, FieldsNotSeenInTheClips) {
       {"index": 1, "codec_type": "video", "tags": {"rotate": "90"},
        "side_data_list": [{"side_data_type": "Display Matrix", "rotation": 90}], "duration": "N/A"},
       {"index": 2, "codec_type": "video", "side_data_list": [{"rotation": -180}], "avg_frame_rate": "0/0",
-       "r_frame_rate": "0/0", "duration": "2.25"},
+       "r_frame_rate": "0/0", "duration": "2.25", "level": -99, "bit_rate": "N/A"},
       {"index": 3, "codec_type": "video", "tags": {"rotate": "-90"}, "width": -5, "height": 1.5},
       {"index": 4, "codec_type": "attachment", "codec_name": "ttf", "channels": "many"},
       {"index": 5, "codec_type": "subtitle", "disposition": {"default": 0}}
@@ -278,6 +285,8 @@ TEST(ParseProbeJson, FieldsNotSeenInTheClips) {
   EXPECT_FALSE(m->streams[1].duration);
   EXPECT_EQ(m->streams[2].rotation, 180);
   EXPECT_DOUBLE_EQ(m->streams[2].frameRate, 0.0);
+  EXPECT_EQ(m->streams[2].level, 0);  // ffprobe's "not known"
+  EXPECT_FALSE(m->streams[2].bitRate);
   EXPECT_EQ(m->streams[3].rotation, 270);
   EXPECT_EQ(m->streams[3].width, 0);
   EXPECT_EQ(m->streams[3].height, 0);
