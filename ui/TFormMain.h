@@ -9,6 +9,7 @@
 #include "ui/QueueListView.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,13 @@ class TFormMain {
   int UnfinishedCount() const;
   // Whether the selected row's job can be stopped (converting or waiting).
   bool CanStopSelected() const;
+  // "Details…": why the selected row's file was not converted, with the
+  // converter's last lines of output.
+  void DetailsClick();
+  // Whether the selected row failed or was stopped, so it has details.
+  bool HasDetailsSelected() const;
+  // A double-click on a row: a failed or stopped one shows its details.
+  void ListviewQueueDblClick();
   void Clearfinished1Click();
   void Clearqueued1Click();
   void ButtonOpenSaveToClick();
@@ -157,6 +165,13 @@ class TFormMain {
   // is gone, so records live as long as the window.
   std::vector<std::unique_ptr<MyVideo>> records_;
   bool placeholderHand_ = false;
+  // What a failed or stopped job left to read, by job id: the worker's own
+  // words and the converter's last lines.
+  struct JobDetails {
+    std::string reason;
+    std::vector<std::string> converterLines;
+  };
+  std::map<int32_t, JobDetails> details_;
 };
 
 #define LOCK_GRID() LockGrid(__FILE_NAME__, __LINE__)

@@ -140,6 +140,35 @@ int TFormMain::UnfinishedCount() const {
   return count;
 }
 
+bool TFormMain::HasDetailsSelected() const {
+  QueueListView& list = view_.queueList();
+  int row = list.selectedRow();
+  MyVideo* job = row >= 0 ? list.rowData(row) : nullptr;
+  return job && job->done && list.subText(row, 2) != "Done";
+}
+
+void TFormMain::DetailsClick() {
+  if (!HasDetailsSelected()) return;
+  QueueListView& list = view_.queueList();
+  int row = list.selectedRow();
+  MyVideo* job = list.rowData(row);
+  std::string status = list.subText(row, 2);
+  std::string text;
+  auto kept = details_.find(job->id);
+  if (kept == details_.end() || kept->second.converterLines.empty()) {
+    text = "The converter did not run for this file.";
+    if (kept != details_.end() && kept->second.reason != status) text += "\n\n" + kept->second.reason;
+  } else {
+    text = "The converter's last lines of output:\n\n";
+    for (const std::string& line : kept->second.converterLines) text += line + "\n";
+  }
+  view_.showDetails(list.caption(row) + ": " + status, text);
+}
+
+void TFormMain::ListviewQueueDblClick() {
+  if (HasDetailsSelected()) DetailsClick();
+}
+
 bool TFormMain::CanStopSelected() const {
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();

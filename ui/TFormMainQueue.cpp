@@ -6,6 +6,7 @@
 #include "engine/MyVideo.h"
 #include "engine/OutputFile.h"
 #include "platform/Clock.h"
+#include "ui/FailureReason.h"
 #include "ui/SizeText.h"
 #include "ui/TFormMain.h"
 
@@ -173,6 +174,14 @@ void TFormMain::DownloadQueueUpdateStatusHandler(platform::Message& m) {
   DownloadQueueThreadInfo* info = queue_->threadInfo[m.wParam];
   std::string status = info->locked_getStatusMsg();
   std::string title = info->locked_getTitle();
+  const std::string errorPrefix = "Error: ";
+  if (status.rfind(errorPrefix, 0) == 0 || status == "Stopped") {
+    // The row says it plainly; the converter's own words stay for "Details".
+    JobDetails& kept = details_[id];
+    kept.reason = status == "Stopped" ? status : status.substr(errorPrefix.size());
+    kept.converterLines = info->locked_getConverterLines();
+    if (status != "Stopped") status = errorPrefix + PlainFailureReason(kept.reason, kept.converterLines);
+  }
   LOCK_GRID();
   DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueUpdateStatusHandler: Locking sites");
   DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueUpdateStatusHandler: update site in list");

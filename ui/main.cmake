@@ -1,5 +1,6 @@
 # The main window's logic, toolkit-free.
 add_library(norvale_ui STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/FailureReason.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QueueListModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SizeText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMain.cpp

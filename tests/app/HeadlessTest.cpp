@@ -140,7 +140,7 @@ TEST_F(HeadlessTest, CorruptInputFailsWithTheReason) {
   std::string bad = testing_support::WriteFile(dir + "broken.mp4", "this is not a video");
   Result r = Norvale({"--headless", "--device", "MP3 audio", "--output", dir + "out", bad});
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("broken.mp4: Error: Invalid data found when processing input\n"), std::string::npos)
+  EXPECT_NE(r.output.find("broken.mp4: Error: Not a video file, or the file is damaged\n"), std::string::npos)
       << r.output;
   EXPECT_FALSE(fs::exists(dir + "out/broken.mp3"));
 }

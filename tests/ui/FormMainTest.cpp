@@ -50,7 +50,7 @@ TEST_F(FormTest, FailedJobShowsTheConvertersReason) {
   Init();
   form->AddFileToQueue(Source("will-fail.avi"));
   PumpUntil([&] { return view.list.rowData(0)->done; });
-  EXPECT_EQ(Status(0), "Error: Invalid data found when processing input");
+  EXPECT_EQ(Status(0), "Error: Not a video file, or the file is damaged");
   EXPECT_EQ(Progress(0), "");  // no percentage: nothing was converted
   EXPECT_FALSE(fs::exists(dir + "out/will-fail.mp4"));
 }

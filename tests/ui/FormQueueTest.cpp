@@ -2,6 +2,7 @@
 // brought their file.
 #include "engine/DownloadQueue.h"
 #include "tests/ui/FormTestSupport.h"
+#include "ui/FailureReason.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -117,6 +118,63 @@ TEST_F(FormTest, QuitAsksOnlyWhileFilesAreUnfinished) {
   PumpUntil([&] { return view.list.rowData(0)->done; });
   EXPECT_EQ(Status(0), "Stopped");
   EXPECT_TRUE(FilesIn(dir + "out").empty());
+}
+
+TEST(PlainFailureReasonTest, ConverterWordsBecomePlainReasons) {
+  struct Case {
+    const char* reason;
+    std::vector<std::string> lines;
+    const char* plain;
+  } cases[] = {
+      {"Invalid data found when processing input", {}, "Not a video file, or the file is damaged"},
+      {"moov atom not found", {}, "Not a video file, or the file is damaged"},
+      {"[matroska,webm @ 0x1] EBML header parsing failed", {}, "Not a video file, or the file is damaged"},
+      {"No space left on device", {}, "No space left on device"},
+      {"Unknown encoder 'libx265'", {}, "This ffmpeg has no encoder for H.265"},
+      {"Encoder (codec h264) not found for output stream #0:0", {}, "This ffmpeg has no encoder for H.264"},
+      {"Unknown encoder 'libfoo'", {}, "This ffmpeg has no encoder for libfoo"},
+      // The folder of Norvale's temporary output is what needs fixing.
+      {"Permission denied",
+       {"Input #0, avi", "file:/home/u/Videos/.clip.part-12-1.mp4: Permission denied"},
+       "Permission denied: /home/u/Videos/"},
+      {"Permission denied", {"file:/media/cam/clip.avi: Permission denied"}, "Permission denied: /media/cam/clip.avi"},
+      {"Permission denied", {}, "Permission denied"},
+      // Norvale's own sentences and unknown complaints stay as they are.
+      {"The converter wrote an empty file", {"frame= 1"}, "The converter wrote an empty file"},
+      {"[aac @ 0x1] Too many bits", {}, "[aac @ 0x1] Too many bits"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlainFailureReason(c.reason, c.lines), c.plain) << c.reason;
+}
+
+// A failed row says why plainly; "Details" shows the converter's own lines,
+// and a row that never reached the converter says so.
+TEST_F(FormTest, DetailsShowTheConvertersLastLines) {
+  Init(1);
+  form->AddFileToQueue(Source("a-fail.avi"));
+  form->AddFileToQueue(Source("b-slow.avi"));
+  form->AddFileToQueue(Source("c.avi"));
+  PumpUntil([&] { return view.list.rowData(0)->done && Status(1) == "Converting"; });
+  EXPECT_EQ(Status(0), "Error: Not a video file, or the file is damaged");
+
+  view.list.selected = 1;
+  EXPECT_FALSE(form->HasDetailsSelected());
+  form->ListviewQueueDblClick();
+  EXPECT_TRUE(view.details.empty());
+
+  view.list.selected = 0;
+  form->ListviewQueueDblClick();
+  ASSERT_EQ(view.details.size(), 1u);
+  EXPECT_EQ(view.details[0],
+            "a-fail.avi: Error: Not a video file, or the file is damaged\n"
+            "The converter's last lines of output:\n\nInvalid data found when processing input\n");
+
+  view.list.selected = 2;
+  form->StopClick();
+  form->DetailsClick();
+  ASSERT_EQ(view.details.size(), 2u);
+  EXPECT_EQ(view.details[1], "c.avi: Stopped\nThe converter did not run for this file.");
+  form->FormClose();
+  PumpUntil([&] { return view.list.rowData(1)->done; });
 }
 
 }  // namespace

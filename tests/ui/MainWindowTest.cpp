@@ -8,11 +8,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -119,11 +121,40 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
   });
   EXPECT_EQ(list->subText(0, 0), "3 MB");
   EXPECT_EQ(list->subText(0, 1), "100%");
-  EXPECT_EQ(list->subText(1, 2), "Error: Invalid data found when processing input");
+  EXPECT_EQ(list->subText(1, 2), "Error: Not a video file, or the file is damaged");
+  EXPECT_EQ(list->subText(1, 1), "");
   EXPECT_EQ(list->subText(2, 2), "Converting");
 
   list->setCurrentItem(list->topLevelItem(0));
   EXPECT_TRUE(window->button("Delete from list")->isEnabled());
+  list->clearSelection();
+
+  // A stopped row, and the failed row's details on a double-click.
+  qtForm->AddFileToQueue(Source("speech-slow.mts", std::string(90 * 1024, 'x')));
+  list->setCurrentItem(list->topLevelItem(4));
+  qtForm->StopClick();
+  ProcessUntil([&] { return list->subText(4, 2) == "Stopped"; });
+  QString detailsText;
+  // Looks until the dialog is there: the clicks below run the event loop
+  // before the double-click opens it.
+  QTimer closer;
+  closer.setInterval(10);
+  QObject::connect(&closer, &QTimer::timeout, [&detailsText] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QDialog*>(w);
+      if (!dialog || dialog->objectName() != "details" || !dialog->isVisible()) continue;
+      for (QPlainTextEdit* text : dialog->findChildren<QPlainTextEdit*>()) detailsText = text->toPlainText();
+      dialog->reject();
+    }
+  });
+  closer.start();
+  QRect failedRow = list->visualItemRect(list->topLevelItem(1));
+  // A double-click as a window system delivers it: a click, then the
+  // second press as a double-click.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, failedRow.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, failedRow.center());
+  closer.stop();
+  EXPECT_TRUE(detailsText.contains("Invalid data found when processing input")) << detailsText.toStdString();
   list->clearSelection();
 
   std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
@@ -291,7 +322,8 @@ TEST_F(MainWindowTest, ReadmeScreenshot) {
   } rows[] = {{"Summer holiday 2026.mov", "812.4 MB", "100%", "Done"},
               {"Birthday party.avi", "233.9 MB", "64%", "Converting"},
               {"Concert (front row).mkv", "150.7 MB", "17%", "Converting"},
-              {"old-camcorder-tape.mpg", "96.2 MB", "100%", "Error: Invalid data found when processing input"},
+              {"old-camcorder-tape.mpg", "96.2 MB", "", "Error: Not a video file, or the file is damaged"},
+              {"Wedding speech.mts", "310.2 MB", "", "Stopped"},
               {"Interview.mp4", "48.5 MB", "", "Queued"}};
   for (const Row& r : rows) list.appendRow(r.name, {r.size, r.progress, r.status}, nullptr);
   window->setSaveToText("/home/you/Videos/");

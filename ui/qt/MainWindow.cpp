@@ -9,7 +9,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,9 +20,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace {
@@ -189,12 +194,16 @@ void MainWindow::attach(TFormMain& form) {
   connect(exitButton_, &QToolButton::clicked, this, [&form] { form.sBitBtn1Click(); });
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [&form] { form.ListviewQueueSelectItem(); });
   list_->onDeleteKey = [&form] { form.ButtonDeleteURLClick(); };
+  connect(list_, &QTreeWidget::itemDoubleClicked, this, [&form] { form.ListviewQueueDblClick(); });
   connect(list_, &QWidget::customContextMenuRequested, this, [this, &form](const QPoint& pos) {
     QMenu menu(this);
     menu.addAction("Add video");  // bound to nothing, like the button it mirrors
     QAction* stop = menu.addAction("Stop");
     stop->setEnabled(form.CanStopSelected());
     connect(stop, &QAction::triggered, this, [&form] { form.StopClick(); });
+    QAction* details = menu.addAction("Details\u2026");
+    details->setEnabled(form.HasDetailsSelected());
+    connect(details, &QAction::triggered, this, [&form] { form.DetailsClick(); });
     menu.addSeparator();
     connect(menu.addAction("Clear finished"), &QAction::triggered, this, [&form] { form.Clearfinished1Click(); });
     connect(menu.addAction("Clear queued"), &QAction::triggered, this, [&form] { form.Clearqueued1Click(); });
@@ -296,9 +305,26 @@ bool MainWindow::ask(const std::string& text, const std::string& yes, const std:
 }
 
 void MainWindow::showDetails(const std::string& title, const std::string& text) {
-  QMessageBox box(QMessageBox::Information, "Norvale", Text(title), QMessageBox::Close, this);
-  box.setDetailedText(Text(text));
-  box.exec();
+  QDialog dialog(this);
+  dialog.setObjectName("details");
+  dialog.setWindowTitle("Norvale");
+  dialog.resize(640, 400);
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* heading = new QLabel(Text(title), &dialog);
+  heading->setWordWrap(true);
+  heading->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(heading);
+  // The converter's lines as it wrote them: one per line, in a fixed-width
+  // font, selectable for a bug report.
+  auto* lines = new QPlainTextEdit(Text(text), &dialog);
+  lines->setReadOnly(true);
+  lines->setLineWrapMode(QPlainTextEdit::NoWrap);
+  lines->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  layout->addWidget(lines);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  dialog.exec();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
