@@ -76,6 +76,14 @@ class TFormMain {
   // Turns one file into a job and a row.
   void AddFileToQueue(const std::string& path);
 
+  // Files and folders dropped on the window: a file is queued as it is, a
+  // folder adds the video files inside it (and in its folders, hidden ones
+  // left out) in name order.
+  void FilesDropped(const std::vector<std::string>& paths);
+  // The video files in folder and below, by the file dialog's extensions,
+  // in name order (letter case ignored, folder by folder).
+  static std::vector<std::string> VideoFilesIn(const std::string& folder);
+
   // Queue commands.
   bool AddFilesFromDialog();
   void ButtonAddFileClick();

@@ -8,11 +8,14 @@
 #include "engine/MyVideo.h"
 #include "platform/Shell.h"
 #include "platform/SpecialFolders.h"
+#include "profiles/TextCompare.h"
 #include "ui/TFormMain.h"
 #include "ui/dialogs/Links.h"
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace {
@@ -22,6 +25,29 @@ namespace {
 constexpr const char* kHelpPageName = "help.html";
 
 const char* YesNo(bool value) { return value ? "yes" : "no"; }
+
+// What the file dialog offers as video files; a dropped folder adds these.
+constexpr const char* kVideoExtensions[] = {"AVI", "AVM",  "ASF", "WMV", "AVS", "FLV", "MKV",  "MOV", "3GP", "MP4",
+                                            "MPG", "MPEG", "MTS", "OGM", "VOB", "RM",  "RMVB", "TS",  "TP",  "NSV"};
+
+bool HasVideoExtension(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  if (ext.size() < 2) return false;
+  ext.erase(0, 1);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* known : kVideoExtensions)
+    if (ext == known) return true;
+  return false;
+}
+
+// Name order as a file manager shows a tree: folder by folder, each name
+// compared as the user reads it.
+bool InNameOrder(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](const std::filesystem::path& x, const std::filesystem::path& y) {
+                                        return CompareTextIgnoringCase(x.string(), y.string()) < 0;
+                                      });
+}
 
 // The help page shipped with Norvale: beside the program (as built), in the
 // installed data folder, or in the source tree's docs/ (a build not yet
@@ -42,11 +68,9 @@ std::string FindHelpPage() {
 }  // namespace
 
 bool TFormMain::AddFilesFromDialog() {
-  const std::string filter = std::string("Video Files|") +
-                             "*.AVI;*.AVM;*.ASF;*.WMV;*.AVS;*.FLV;*.MKV;*.MOV;*.3GP;*.MP4;*.MPG;*.MPEG;*.MTS;*.OGM;*."
-                             "VOB;*.RM;*.RMVB;*.TS;*.TP;*."
-                             "NSV;" +
-                             "|All Files|*.*";
+  std::string filter = "Video Files|";
+  for (const char* ext : kVideoExtensions) filter += std::string("*.") + ext + ";";
+  filter += "|All Files|*.*";
   auto files = view_.chooseFiles("Select files to convert", filter);
   if (!files) return false;
   for (const std::string& file : *files) AddFileToQueue(file);
@@ -55,6 +79,40 @@ bool TFormMain::AddFilesFromDialog() {
 }
 
 void TFormMain::ButtonAddFileClick() { AddFilesFromDialog(); }
+
+std::vector<std::string> TFormMain::VideoFilesIn(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> found;
+  std::error_code ec;
+  // Links to folders are not followed, so a link to a parent cannot loop.
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    const fs::path& path = it->path();
+    // Hidden names are left out, among them Norvale's own partial outputs.
+    if (path.filename().string().rfind('.', 0) == 0) {
+      if (it->is_directory(ec)) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file(ec) && HasVideoExtension(path)) found.push_back(path);
+  }
+  if (ec) DebugLog(LOG_GENERAL, "TFormMain::VideoFilesIn: [%s] %s", folder.c_str(), ec.message().c_str());
+  std::sort(found.begin(), found.end(), InNameOrder);
+  std::vector<std::string> files;
+  for (const fs::path& path : found) files.push_back(path.string());
+  return files;
+}
+
+void TFormMain::FilesDropped(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+      for (const std::string& file : VideoFilesIn(path)) AddFileToQueue(file);
+    } else {
+      // A file the user picked out is queued whatever its name says.
+      AddFileToQueue(path);
+    }
+  }
+}
 
 bool TFormMain::InPlaceholderButton(int x, int y) { return x >= 294 && x <= 445 && y >= 100 && y <= 139; }
 

@@ -177,4 +177,23 @@ TEST_F(FormTest, DetailsShowTheConvertersLastLines) {
   PumpUntil([&] { return view.list.rowData(1)->done; });
 }
 
+// A dropped folder adds its video files, those of its folders too, in name
+// order; other files, hidden names and partial outputs stay out. A dropped
+// file is queued whatever its name.
+TEST_F(FormTest, DroppedFoldersQueueTheirVideosInNameOrder) {
+  Init(1);
+  std::string folder = dir + "holiday/";
+  for (const char* name : {"b.MKV", "a.avi", "notes.txt", "Day 2/c.mp4", "day 1/d.mts", ".hidden.mp4", ".trash/e.mp4",
+                           ".clip.part-123-1.mp4", "10.mov", "9.mov"}) {
+    fs::create_directories(fs::path(folder + name).parent_path());
+    testing_support::WriteFile(folder + name, "video");
+  }
+  fs::create_directories(folder + "empty.avi");  // a folder, not a file
+  form->FilesDropped({folder, Source("readme.txt")});
+  std::vector<std::string> captions;
+  for (int row = 0; row < view.list.rowCount(); ++row) captions.push_back(view.list.caption(row));
+  EXPECT_EQ(captions, (std::vector<std::string>{"10.mov", "9.mov", "a.avi", "b.MKV", "d.mts", "c.mp4", "readme.txt"}));
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+}
+
 }  // namespace

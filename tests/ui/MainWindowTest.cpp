@@ -10,15 +10,19 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <filesystem>
 
@@ -300,6 +304,27 @@ TEST_F(MainWindowTest, ClosingWhileConvertingAsksFirst) {
   EXPECT_FALSE(window->isVisible());
   ProcessUntil([&] { return list->subText(0, 2) == "Stopped"; });
   EXPECT_EQ(list->subText(0, 1), "");
+}
+
+// A folder dropped on the window queues its videos in name order and
+// skips other files.
+TEST_F(MainWindowTest, ADroppedFolderQueuesItsVideos) {
+  std::string folder = dir + "dropped/";
+  for (const char* name : {"b.mp4", "a.avi", "letter.pdf"}) testing_support::WriteFile(folder + name, "video");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder))});
+  QPoint middle = window->listviewQueue()->geometry().center();
+  QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(middle), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &drop);
+  QueueListWidget* list = window->listviewQueue();
+  ASSERT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(list->caption(0), "a.avi");
+  EXPECT_EQ(list->caption(1), "b.mp4");
+  EXPECT_TRUE(list->isVisible());
+  ProcessUntil([&] { return list->subText(0, 2) == "Done" && list->subText(1, 2) == "Done"; });
 }
 
 // The picture in the README: the shipped devices and rows in the states a

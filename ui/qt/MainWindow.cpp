@@ -11,6 +11,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -18,12 +20,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -63,6 +67,9 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
   setWindowTitle("Norvale");
   setMinimumSize(kClientWidth, 300);
   resize(kClientWidth, kClientHeight);
+  // Files and folders dropped anywhere on the window, the list and the
+  // picture included (neither takes drops itself).
+  setAcceptDrops(true);
   build();
 }
 
@@ -197,7 +204,7 @@ void MainWindow::attach(TFormMain& form) {
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [&form] { form.ListviewQueueDblClick(); });
   connect(list_, &QWidget::customContextMenuRequested, this, [this, &form](const QPoint& pos) {
     QMenu menu(this);
-    menu.addAction("Add video");  // bound to nothing, like the button it mirrors
+    connect(menu.addAction("Add video"), &QAction::triggered, this, [&form] { form.ButtonAddFileClick(); });
     QAction* stop = menu.addAction("Stop");
     stop->setEnabled(form.CanStopSelected());
     connect(stop, &QAction::triggered, this, [&form] { form.StopClick(); });
@@ -374,6 +381,29 @@ void MainWindow::paintEvent(QPaintEvent*) {
   p.drawRect(rect().adjusted(0, 0, -1, -1));
   p.drawLine(10, 38, width() - 10, 38);
   p.drawLine(10, 303, 328, 303);
+}
+
+namespace {
+
+std::vector<std::string> LocalPaths(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (!data) return paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths.push_back(Std(url.toLocalFile()));
+  return paths;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (form_ && !LocalPaths(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths = LocalPaths(event->mimeData());
+  if (!form_ || paths.empty()) return;
+  event->acceptProposedAction();
+  form_->FilesDropped(paths);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
