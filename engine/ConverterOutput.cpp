@@ -33,6 +33,36 @@ constexpr WriteFailureSign kWriteFailed[] = {
     {"Error writing trailer", "The converter could not finish writing the file"},
     {"Error closing file", "The converter could not finish writing the file"}};
 
+// Words by which ffmpeg's messages tell an error from information.
+constexpr const char* kErrorSigns[] = {"Error",
+                                       "error",
+                                       "Invalid",
+                                       "invalid",
+                                       "No such file",
+                                       "not found",
+                                       "Unknown encoder",
+                                       "Unknown decoder",
+                                       "Unrecognized",
+                                       "failed",
+                                       "Failed",
+                                       "Could not",
+                                       "could not",
+                                       "Cannot",
+                                       "cannot",
+                                       "not supported",
+                                       "Unsupported",
+                                       "unsupported",
+                                       "Permission denied",
+                                       "No space left",
+                                       "Too many",
+                                       "not allowed"};
+
+bool ReadsAsError(const char* line) {
+  for (const char* sign : kErrorSigns)
+    if (std::strstr(line, sign)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool ParseClockTime(const char* text, int64_t& seconds) {
@@ -143,6 +173,7 @@ void ConverterOutput::rememberMessage(const char* line) {
   keepRecent(text.c_str(), false);
   // The converter's closing summary says less than the line before it.
   if (text == "Conversion failed!" && !lastMessage_.empty()) return;
+  if (firstError_.empty() && text != "Conversion failed!" && ReadsAsError(start)) firstError_ = text;
   lastMessage_ = std::move(text);
 }
 

@@ -35,6 +35,11 @@ class ConverterOutput {
   int fillCount() const { return fill_; }
   // The last non-empty line that is not a progress line, as received.
   const std::string& lastMessage() const { return lastMessage_; }
+  // The first message line that reads as an error ("Invalid data found…",
+  // "Could not find tag for codec…"): what went wrong first is the cause;
+  // what ffmpeg says last is often only a consequence ("[aac] Qavg: nan").
+  // Empty when no line read as one.
+  const std::string& firstError() const { return firstError_; }
   // Why the output file cannot be trusted although the converter may exit
   // with 0 (ffmpeg does after a failed trailer on a full disk): "No space left
   // on device", "Disk quota exceeded" or "The converter could not finish
@@ -60,6 +65,7 @@ class ConverterOutput {
   int fill_ = 0;
   int64_t duration_ = 0;
   std::string lastMessage_;
+  std::string firstError_;
   std::string writeFailure_;
   std::deque<std::string> recent_;
   bool recentEndsInProgress_ = false;

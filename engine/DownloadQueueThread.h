@@ -69,6 +69,7 @@ class DownloadQueueThread {
     RunOutcome outcome = RunOutcome::Finished;
     std::string startError;    // NotStarted: why
     std::string lastMessage;   // the converter's last message line
+    std::string firstError;    // its first line that reads as an error
     std::string writeFailure;  // ConverterOutput::writeFailure()
     platform::ExitStatus status;
   };

@@ -129,6 +129,19 @@ TEST_F(Output, LastMessageSkipsProgressAndTheClosingSummary) {
   EXPECT_EQ(output.lastMessage(), "/in.avi: Invalid data found when processing input");
 }
 
+// What went wrong first is the cause: an MP3's cover picture that MP4 cannot
+// hold, after which the audio encoder's complaint comes last.
+TEST_F(Output, FirstErrorIsTheFirstLineThatReadsAsOne) {
+  feed("Input #0, mp3, from 'song.mp3':\n  Stream #0:1: Video: mjpeg, (attached pic)\n"
+       "Stream mapping:\n  Stream #0:1 -> #0:0 (mjpeg -> h264)\n");
+  EXPECT_EQ(output.firstError(), "");
+  feed("[mp4 @ 0x55] Could not find tag for codec mjpeg in stream #1, codec not currently supported in container\n"
+       "[aac @ 0x56] Qavg: nan\nConversion failed!\n");
+  EXPECT_EQ(output.firstError(),
+            "[mp4 @ 0x55] Could not find tag for codec mjpeg in stream #1, codec not currently supported in container");
+  EXPECT_EQ(output.lastMessage(), "[aac @ 0x56] Qavg: nan");
+}
+
 TEST(ReadableReason, IsOneShortLineNeverCutInsideACharacter) {
   EXPECT_EQ(ReadableReason("  a\tb\x1b[0m  "), "a b [0m");
   EXPECT_EQ(ReadableReason(std::string(300, 'x')), std::string(200, 'x') + "...");
