@@ -8,6 +8,7 @@
 #include "core/DebugLog.h"
 #include "core/Messages.h"
 #include "core/SysUtils.h"
+#include "engine/JobStatus.h"
 #include "engine/MyVideo.h"
 #include "platform/QtEventLoop.h"
 #include "profiles/TextCompare.h"
@@ -139,7 +140,7 @@ void HeadlessRun::printSummary() {
   std::string notConverted;
   for (int row = 0; row < list.rowCount(); ++row) {
     std::string status = list.subText(row, 2);
-    if (status == "Done") {
+    if (IsDoneStatus(status)) {
       ++converted;
       std::printf("%s -> %s\n", list.caption(row).c_str(), list.rowData(row)->savedAsFilename.c_str());
       continue;

@@ -9,7 +9,9 @@
 #include "engine/ConversionPlan.h"
 #include "engine/ConverterCommand.h"
 #include "engine/ConverterOutput.h"
+#include "engine/CopyDecision.h"
 #include "engine/DownloadQueueThread.h"
+#include "engine/JobStatus.h"
 #include "engine/OutputCheck.h"
 #include "engine/OutputFile.h"
 
@@ -180,12 +182,27 @@ void DownloadQueueThread::ConvertVideoFile() {
 
   TemporaryOutput temporary;
   std::vector<std::string> argv;
+  bool copied = false;
   if (ok) {
     CONVERT_LOG("Ready to convert");
     int swept = SweepStalePartFiles(std::filesystem::path(destination).parent_path().string());
     if (swept > 0) CONVERT_LOG("removed %d part files of ended Norvale processes", swept);
     temporary.path = TemporaryOutputName(destination);
     auto built = BuildConverterArguments(converter, cmd, source, temporary.path, plan);
+    // A source that already fits the format is copied: nothing is lost, and
+    // it takes a fraction of an encode's time.
+    auto split = sourceInfo ? SplitArguments(cmd) : std::nullopt;
+    if (built && split && !converter.empty()) {
+      std::string whyNot;
+      if (auto copy = CopyArguments(*sourceInfo, *split, *traits, source, temporary.path, &whyNot)) {
+        copy->insert(copy->begin(), converter);
+        built = std::move(copy);
+        copied = true;
+        CONVERT_LOG("the source fits the format: its streams are copied");
+      } else {
+        CONVERT_LOG("encoding: %s", whyNot.c_str());
+      }
+    }
     if (converter.empty() || !built) {
       CONVERT_LOG("%s", converter.empty() ? "converter not found" : "unbalanced quote in the command template");
       fail("Could not run " + exe);
@@ -297,7 +314,7 @@ void DownloadQueueThread::ConvertVideoFile() {
 
   CONVERT_LOG("Set status message");
   if (ok) {
-    info.locked_setStatusMsg("Done");
+    info.locked_setStatusMsg(copied ? kCopiedStatus : "Done");
   } else if (stopRequested.load()) {
     // The user (or the end of the program) asked for it: no error.
     info.locked_setStatusMsg("Stopped");

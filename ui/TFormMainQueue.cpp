@@ -3,6 +3,7 @@
 #include "core/DebugLog.h"
 #include "core/SysUtils.h"
 #include "engine/DownloadQueue.h"
+#include "engine/JobStatus.h"
 #include "engine/MyVideo.h"
 #include "engine/OutputFile.h"
 #include "platform/Clock.h"
@@ -214,7 +215,7 @@ void TFormMain::DownloadQueueDoneHandler(platform::Message& m) {
       list.rowData(row)->done = true;
       // Only a converted file is "100%"; a failed or stopped one shows no
       // percentage at all, so its row never reads like a success.
-      list.setSubText(row, 1, list.subText(row, 2) == "Done" ? "100%" : "");
+      list.setSubText(row, 1, IsDoneStatus(list.subText(row, 2)) ? "100%" : "");
     }
   } catch (...) {
     DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: EXCEPTION updating site in list");
