@@ -240,7 +240,8 @@ void DownloadQueueThread::ConvertVideoFile() {
           if (!run.writeFailure.empty() || OutOfSpace(temporary.path))
             fail(run.writeFailure.empty() ? "No space left on device" : run.writeFailure);
           else
-            fail(FailureReason(run.lastMessage, run.status, source, temporary.path, destination));
+            fail(FailureReason(run.firstError.empty() ? run.lastMessage : run.firstError, run.status, source,
+                               temporary.path, destination));
         } else if (!run.writeFailure.empty()) {
           // ffmpeg exits with 0 after a trailer it could not write.
           CONVERT_LOG("converter succeeded but said: %s", run.writeFailure.c_str());
@@ -376,6 +377,7 @@ DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::v
   output.finish();
   threadInfo->locked_setConverterLines(output.recentLines());
   run.lastMessage = output.lastMessage();
+  run.firstError = output.firstError();
   run.writeFailure = output.writeFailure();
   run.status = process->exitStatus();
   return run;
