@@ -25,14 +25,28 @@ void HeadlessView::rowChanged(int row) {
   std::fflush(out_);
 }
 
+void HeadlessView::setStatusLine(const std::string& text) {
+  if (!live_ || text == statusLine_) return;
+  statusLine_ = text;
+  redraw();
+}
+
 void HeadlessView::redraw() {
   if (drawnLines_ > 0) std::fprintf(out_, "\x1b[%dA", drawnLines_);
   for (int row = 0; row < list_.rowCount(); ++row) {
     std::string progress = list_.subText(row, 1);
+    std::string status = list_.subText(row, 2);
+    // A running file's speed and time left, where the window has its tooltip.
+    const std::string& toolTip = list_.rows[static_cast<size_t>(row)].toolTip;
+    if (status == "Converting" && !toolTip.empty()) status = toolTip;
     std::fprintf(out_, "\x1b[2K%-40.40s %10s %5s  %s\n", list_.caption(row).c_str(), list_.subText(row, 0).c_str(),
-                 progress.c_str(), list_.subText(row, 2).c_str());
+                 progress.c_str(), status.c_str());
   }
   drawnLines_ = list_.rowCount();
+  if (!statusLine_.empty()) {
+    std::fprintf(out_, "\x1b[2K%s\n", statusLine_.c_str());
+    ++drawnLines_;
+  }
   std::fflush(out_);
 }
 

@@ -39,6 +39,9 @@ class HeadlessView : public MainWindowView {
   // Nobody is there to answer: the cautious answer.
   bool ask(const std::string&, const std::string&, const std::string&) override { return false; }
   void showDetails(const std::string&, const std::string&) override {}
+  // On a terminal, the line under the rows.
+  void setStatusLine(const std::string& text) override;
+  void setWindowCaption(const std::string&) override {}
 
   QueueListModel& model() { return list_; }
   // Draws the final state (the live display leaves the rows in place).
@@ -53,5 +56,6 @@ class HeadlessView : public MainWindowView {
   QueueListModel list_;
   std::vector<std::string> lastStatus_;
   int drawnLines_ = 0;
+  std::string statusLine_;
   std::string saveTo_;
 };

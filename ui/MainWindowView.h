@@ -57,4 +57,10 @@ class MainWindowView {
   virtual bool ask(const std::string& text, const std::string& yes, const std::string& no) = 0;
   // A longer text to read, such as a failed job's converter output.
   virtual void showDetails(const std::string& title, const std::string& text) = 0;
+
+  // The line under the list ("37 of 300 done · 4 converting …"); empty
+  // hides it.
+  virtual void setStatusLine(const std::string& text) = 0;
+  // The window's title ("37% – Norvale" while converting).
+  virtual void setWindowCaption(const std::string& text) = 0;
 };

@@ -6,7 +6,7 @@ std::string QueueListModel::subText(int row, int index) const {
 }
 
 int QueueListModel::appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) {
-  rows.push_back(Row{caption, subTexts, data});
+  rows.push_back(Row{caption, subTexts, data, {}});
   int row = rowCount() - 1;
   if (onChange) onChange(row);
   return row;

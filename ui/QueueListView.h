@@ -30,6 +30,12 @@ class QueueListView {
   // Repainting is suspended between these two (they nest).
   virtual void beginUpdate() = 0;
   virtual void endUpdate() = 0;
+
+  // The text shown when the pointer rests on a row (a running file's speed
+  // and time left); lists without pointers may ignore it.
+  virtual void setRowToolTip(int /*row*/, const std::string& /*text*/) {}
+  // Scrolls so that row is in view.
+  virtual void scrollToRow(int /*row*/) {}
 };
 
 // Plain rows in memory: the headless mode's list and the tests' recorder.
@@ -40,6 +46,7 @@ class QueueListModel : public QueueListView {
     std::string caption;
     std::vector<std::string> subTexts;
     MyVideo* data = nullptr;
+    std::string toolTip;
   };
 
   int rowCount() const override { return static_cast<int>(rows.size()); }
@@ -53,9 +60,12 @@ class QueueListModel : public QueueListView {
   void setSubText(int row, int index, const std::string& text) override;
   void beginUpdate() override { ++updateDepth; }
   void endUpdate() override { --updateDepth; }
+  void setRowToolTip(int row, const std::string& text) override { rows.at(static_cast<size_t>(row)).toolTip = text; }
+  void scrollToRow(int row) override { scrolledTo = row; }
 
   std::vector<Row> rows;
   int selected = -1;
   int updateDepth = 0;
+  int scrolledTo = -1;
   std::function<void(int row)> onChange;
 };

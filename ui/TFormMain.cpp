@@ -18,6 +18,9 @@ TFormMain::TFormMain(platform::EventLoop& loop, MainWindowView& view, Options op
       options_(std::move(options)),
       handoff_(loop, [this](const std::string& path) { AddFileToQueue(path); }) {
   DebugLog(LOG_GENERAL, "TFormMain::TFormMain: BEGIN");
+  secondsNow = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
   savedClientHeight = view_.clientHeight();
   Config().LoadFromRegistry();
   view_.setPlaceholderVisible(true);

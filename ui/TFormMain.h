@@ -142,6 +142,9 @@ class TFormMain {
   // Told after every handled message, so an observer (the headless mode)
   // can see the rows settle.
   std::function<void()> afterMessage;
+  // Seconds on a clock that only goes forward, for speeds and times left;
+  // tests set their own.
+  std::function<double()> secondsNow;
 
   ProfileChoices choices;
   DownloadQueue* downloadQueue = nullptr;
@@ -180,6 +183,23 @@ class TFormMain {
     std::vector<std::string> converterLines;
   };
   std::map<int32_t, JobDetails> details_;
+
+  // The status line, the title's percentage and each running row's speed
+  // and time left, from the rows and the timings below.
+  void UpdateOverview();
+  // When each running job started (secondsNow) and how far it got, in
+  // seconds of its source; by job id.
+  struct RunTiming {
+    double started = 0;
+    int64_t done = 0;
+    int64_t total = 0;
+  };
+  std::map<int32_t, RunTiming> timing_;
+  // Real seconds each converted file took, for the files still waiting.
+  double finishedSeconds_ = 0;
+  int finishedRuns_ = 0;
+  // The running job last scrolled into view.
+  int32_t shownRunningJob_ = 0;
 };
 
 #define LOCK_GRID() LockGrid(__FILE_NAME__, __LINE__)

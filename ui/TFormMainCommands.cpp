@@ -168,6 +168,7 @@ void TFormMain::ButtonDeleteURLClick() {
   DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
   UNLOCK_GRID();
   ListviewQueueSelectItem();
+  UpdateOverview();
   if (!removed)
     ShowWarning(
         "%s", Configuration::GetText("FORMMAIN_DELETE", "Only waiting or finished files can be removed from the list.")
@@ -251,6 +252,7 @@ void TFormMain::Clearfinished1Click() {
   DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
   UNLOCK_GRID();
   ListviewQueueSelectItem();
+  UpdateOverview();
 }
 
 void TFormMain::Clearqueued1Click() {
@@ -280,6 +282,7 @@ void TFormMain::Clearqueued1Click() {
   DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
   UNLOCK_GRID();
   ListviewQueueSelectItem();
+  UpdateOverview();
 }
 
 void TFormMain::ButtonOpenSaveToClick() {

@@ -8,8 +8,11 @@
 #include "engine/OutputFile.h"
 #include "platform/Clock.h"
 #include "ui/FailureReason.h"
+#include "ui/QueueOverview.h"
 #include "ui/SizeText.h"
 #include "ui/TFormMain.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -112,6 +115,77 @@ void TFormMain::AddFileToQueue(const std::string& path) {
     // without its job reaching the queue.
   }
   UNLOCK_GRID();
+  UpdateOverview();
+}
+
+void TFormMain::UpdateOverview() {
+  QueueListView& list = view_.queueList();
+  QueueCounts counts;
+  counts.total = list.rowCount();
+  double now = secondsNow();
+  double converted = 0;  // in files, the running ones in part
+  int counted = 0;       // files that are or will be converted
+  int64_t longestLeft = 0;
+  bool leftKnown = true;
+  int firstRunning = -1;
+  for (int row = 0; row < list.rowCount(); ++row) {
+    MyVideo* job = list.rowData(row);
+    if (!job) continue;
+    if (job->done) {
+      std::string status = list.subText(row, 2);
+      if (IsDoneStatus(status)) {
+        ++counts.done;
+        ++counted;
+        converted += 1;
+      } else if (status == "Stopped") {
+        ++counts.stopped;
+      } else {
+        ++counts.failed;
+      }
+      continue;
+    }
+    ++counted;
+    if (job->queued) {
+      ++counts.waiting;
+      continue;
+    }
+    ++counts.converting;
+    if (firstRunning < 0) firstRunning = row;
+    std::string tip = "Converting";
+    auto timing = timing_.find(job->id);
+    std::optional<int64_t> left;
+    if (timing != timing_.end()) {
+      const RunTiming& t = timing->second;
+      double wall = now - t.started;
+      if (t.total > 0) converted += std::min(1.0, static_cast<double>(t.done) / static_cast<double>(t.total));
+      if (auto speed = ConversionSpeed(t.done, wall)) tip += ", " + SpeedText(*speed);
+      left = SecondsLeft(t.done, t.total, wall);
+      if (left) tip += ", about " + TimeLeftText(*left) + " left";
+    }
+    if (left)
+      longestLeft = std::max(longestLeft, *left);
+    else
+      leftKnown = false;
+    list.setRowToolTip(row, tip);
+  }
+  // The files still waiting are expected to take as long as the converted
+  // ones did, shared among the workers now busy.
+  if (counts.waiting > 0 && finishedRuns_ == 0) leftKnown = false;
+  if (leftKnown) {
+    double waitingSeconds =
+        counts.waiting > 0 ? finishedSeconds_ / finishedRuns_ * counts.waiting / std::max(counts.converting, 1) : 0.0;
+    counts.secondsLeft = longestLeft + static_cast<int64_t>(waitingSeconds + 0.5);
+  }
+  view_.setStatusLine(counts.total > 0 ? StatusLineText(counts) : std::string());
+  bool busy = counts.converting + counts.waiting > 0;
+  view_.setWindowCaption(busy && counted > 0
+                             ? std::to_string(static_cast<int>(converted * 100 / counted)) + "% \u2013 Norvale"
+                             : std::string("Norvale"));
+  // With many rows the one converting would scroll out of sight.
+  if (firstRunning >= 0 && list.rowData(firstRunning)->id != shownRunningJob_) {
+    shownRunningJob_ = list.rowData(firstRunning)->id;
+    list.scrollToRow(firstRunning);
+  }
 }
 
 bool TFormMain::StopJob(MyVideo* job) {
@@ -135,7 +209,10 @@ bool TFormMain::StopJob(MyVideo* job) {
     }
   }
   UNLOCK_GRID();
-  if (tookOut) return true;
+  if (tookOut) {
+    UpdateOverview();
+    return true;
+  }
   DebugLog(LOG_GENERAL, "TFormMain::StopJob: stopping the conversion of job %d", job->id);
   return queue_->stopJob(job);
 }
@@ -175,6 +252,7 @@ void TFormMain::DownloadQueueUpdateStatusHandler(platform::Message& m) {
   DownloadQueueThreadInfo* info = queue_->threadInfo[m.wParam];
   std::string status = info->locked_getStatusMsg();
   std::string title = info->locked_getTitle();
+  if (status == "Converting") timing_[id] = RunTiming{secondsNow(), 0, 0};
   const std::string errorPrefix = "Error: ";
   if (status.rfind(errorPrefix, 0) == 0 || status == "Stopped") {
     // The row says it plainly; the converter's own words stay for "Details".
@@ -198,6 +276,7 @@ void TFormMain::DownloadQueueUpdateStatusHandler(platform::Message& m) {
   }
   DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueUpdateStatusHandler: Unlock grid");
   UNLOCK_GRID();
+  UpdateOverview();
   DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueUpdateStatusHandler: END");
 }
 
@@ -215,7 +294,14 @@ void TFormMain::DownloadQueueDoneHandler(platform::Message& m) {
       list.rowData(row)->done = true;
       // Only a converted file is "100%"; a failed or stopped one shows no
       // percentage at all, so its row never reads like a success.
-      list.setSubText(row, 1, IsDoneStatus(list.subText(row, 2)) ? "100%" : "");
+      bool converted = IsDoneStatus(list.subText(row, 2));
+      list.setSubText(row, 1, converted ? "100%" : "");
+      auto timing = timing_.find(id);
+      if (converted && timing != timing_.end()) {
+        finishedSeconds_ += secondsNow() - timing->second.started;
+        ++finishedRuns_;
+      }
+      timing_.erase(id);
     }
   } catch (...) {
     DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: EXCEPTION updating site in list");
@@ -223,12 +309,21 @@ void TFormMain::DownloadQueueDoneHandler(platform::Message& m) {
   DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: Unlock grid");
   UNLOCK_GRID();
   queue_->threadInfo[m.wParam]->locked_cleanupAllocatedData();
+  UpdateOverview();
   DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: END");
 }
 
 void TFormMain::MessageHandler_UpdateProgress(platform::Message& m) {
   int32_t id = reportedSiteId(m, "MessageHandler_UpdateProgress");
   if (id == 0) return;
+  int64_t doneSeconds = 0;
+  int64_t totalSeconds = 0;
+  queue_->threadInfo[m.wParam]->locked_getBytesProgress(doneSeconds, totalSeconds);
+  auto timing = timing_.find(id);
+  if (timing != timing_.end()) {
+    timing->second.done = doneSeconds;
+    timing->second.total = totalSeconds;
+  }
   LOCK_GRID();
   DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: update site in list");
   try {
@@ -246,6 +341,7 @@ void TFormMain::MessageHandler_UpdateProgress(platform::Message& m) {
   }
   DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: Unlock grid");
   UNLOCK_GRID();
+  UpdateOverview();
   DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: END");
 }
 

@@ -3,6 +3,7 @@
 #include "engine/DownloadQueue.h"
 #include "tests/ui/FormTestSupport.h"
 #include "ui/FailureReason.h"
+#include "ui/QueueOverview.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -194,6 +195,70 @@ TEST_F(FormTest, DroppedFoldersQueueTheirVideosInNameOrder) {
   for (int row = 0; row < view.list.rowCount(); ++row) captions.push_back(view.list.caption(row));
   EXPECT_EQ(captions, (std::vector<std::string>{"10.mov", "9.mov", "a.avi", "b.MKV", "d.mts", "c.mp4", "readme.txt"}));
   PumpUntil([&] { return form->UnfinishedCount() == 0; });
+}
+
+TEST(QueueOverviewTest, SpeedAndTimeLeftFromTheProgressSoFar) {
+  struct Case {
+    int64_t done, duration;
+    double wall;
+    std::optional<int64_t> left;
+    const char* speed;  // nullptr: unknown
+  } cases[] = {
+      {30, 120, 10.0, 30, "3.0\u00d7"},  // 90 s to go at 3x
+      {5, 10, 2.5, 3, "2.0\u00d7"},      // 2.5 s, shown rounded up
+      {60, 60, 20.0, 0, "3.0\u00d7"},    // at the end
+      {1, 3600, 4.0, 14396, "0.2\u00d7"},
+      {0, 120, 10.0, std::nullopt, nullptr},     // nothing converted yet
+      {30, 0, 10.0, std::nullopt, "3.0\u00d7"},  // length unknown
+      {30, 120, 0.0, std::nullopt, nullptr},     // no time measured
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SecondsLeft(c.done, c.duration, c.wall), c.left) << c.done << "/" << c.duration << " in " << c.wall;
+    auto speed = ConversionSpeed(c.done, c.wall);
+    EXPECT_EQ(speed ? SpeedText(*speed) : std::string("?"), c.speed ? c.speed : "?") << c.done << " in " << c.wall;
+  }
+  struct Left {
+    int64_t seconds;
+    const char* text;
+  } texts[] = {{0, "1 s"},           {45, "45 s"},         {60, "1 min"},       {61, "2 min"},
+               {3599, "1 h 00 min"}, {3600, "1 h 00 min"}, {3900, "1 h 05 min"}};
+  for (const Left& t : texts) EXPECT_EQ(TimeLeftText(t.seconds), t.text) << t.seconds;
+
+  QueueCounts counts;
+  counts.total = 300;
+  counts.done = 37;
+  counts.converting = 4;
+  counts.failed = 2;
+  counts.secondsLeft = 360;
+  EXPECT_EQ(StatusLineText(counts), "37 of 300 done \u00b7 4 converting \u00b7 2 failed \u00b7 about 6 min left");
+  counts.converting = 0;
+  EXPECT_EQ(StatusLineText(counts), "37 of 300 done \u00b7 2 failed");
+}
+
+// The status line, the title's percentage and a running row's speed and
+// time left follow the queue.
+TEST_F(FormTest, StatusLineAndTitleFollowTheQueue) {
+  double now = 100;
+  Init(1);
+  form->secondsNow = [&now] { return now; };
+  std::string gated = Source("a-gate.avi");
+  form->AddFileToQueue(gated);
+  form->AddFileToQueue(Source("b.avi"));
+  EXPECT_EQ(view.statusLine, "0 of 2 done \u00b7 2 waiting");
+  PumpUntil([&] { return Progress(0) == "50%"; });
+  // 5 of the 10 seconds in 2.5 s: twice as fast as playing.
+  now = 102.5;
+  loop.post(UM_UPDATE_PROGRESS, 0, 50);
+  loop.deliverAll();
+  EXPECT_EQ(view.list.rows[0].toolTip, "Converting, 2.0\u00d7, about 3 s left");
+  EXPECT_EQ(view.statusLine, "0 of 2 done \u00b7 1 converting \u00b7 1 waiting");  // no converted file to go by
+  EXPECT_EQ(view.caption, "25% \u2013 Norvale");
+  EXPECT_EQ(view.list.scrolledTo, 0);
+
+  testing_support::WriteFile(gated + ".go", "");
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+  EXPECT_EQ(view.statusLine, "2 of 2 done");
+  EXPECT_EQ(view.caption, "Norvale");
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ class RecordingView : public MainWindowView {
   void showDetails(const std::string& title, const std::string& text) override {
     details.push_back(title + "\n" + text);
   }
+  void setStatusLine(const std::string& text) override { statusLine = text; }
+  void setWindowCaption(const std::string& text) override { caption = text; }
 
   QueueListModel list;
   bool placeholder = false;
@@ -75,6 +77,8 @@ class RecordingView : public MainWindowView {
   // Runs while a question is open, before it is answered.
   std::function<void()> onAsk;
   std::vector<std::string> details;
+  std::string statusLine;
+  std::string caption = "Norvale";
 };
 
 // A converter stand-in run through sh: it prints ffmpeg-like progress and

@@ -161,6 +161,13 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
   EXPECT_TRUE(detailsText.contains("Invalid data found when processing input")) << detailsText.toStdString();
   list->clearSelection();
 
+  // The status line under the list and the title's percentage.
+  ASSERT_TRUE(window->statusLine()->isVisible());
+  QString statusLine = window->statusLine()->text();
+  for (const char* part : {" done", "1 converting", "1 failed", "1 stopped"})
+    EXPECT_TRUE(statusLine.contains(part)) << statusLine.toStdString();
+  EXPECT_TRUE(window->windowTitle().endsWith("% \u2013 Norvale")) << window->windowTitle().toStdString();
+
   std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
   window->setSaveToText("/home/you/Videos/");  // what a user would see there
   EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window.png"));
@@ -351,6 +358,8 @@ TEST_F(MainWindowTest, ReadmeScreenshot) {
               {"Wedding speech.mts", "310.2 MB", "", "Stopped"},
               {"Interview.mp4", "48.5 MB", "", "Queued"}};
   for (const Row& r : rows) list.appendRow(r.name, {r.size, r.progress, r.status}, nullptr);
+  window->setStatusLine(
+      "1 of 6 done \u00b7 2 converting \u00b7 1 waiting \u00b7 1 failed \u00b7 1 stopped \u00b7 about 6 min left");
   window->setSaveToText("/home/you/Videos/");
   std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
   EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/readme.png"));

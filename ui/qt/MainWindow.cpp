@@ -112,12 +112,17 @@ void MainWindow::build() {
   exitButton_->setToolTip("Exit Norvale");
 
   list_ = new QueueListWidget(this);
-  list_->setGeometry(10, 46, 478, 151);
+  // A little shorter than the picture, for the status line under it.
+  list_->setGeometry(10, 46, 478, 136);
   list_->setPalette(listPalette);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   list_->hide();
   placeholder_ = new PlaceholderPicture(this);
   placeholder_->setGeometry(10, 46, 478, 151);
+  statusLine_ = new QLabel(this);
+  statusLine_->setGeometry(12, 183, 476, 16);
+  statusLine_->setStyleSheet(QString("color: %1;").arg(QColor(kMutedText).name()));
+  statusLine_->hide();
 
   addButton("Add file(s)", 46);
   buttonDelete_ = addButton("Delete from list", 78);
@@ -237,7 +242,15 @@ bool MainWindow::placeholderVisible() const { return !placeholder_->isHidden(); 
 void MainWindow::setPlaceholderVisible(bool visible) {
   placeholder_->setVisible(visible);
   list_->setVisible(!visible);
+  statusLine_->setVisible(!visible && !statusLine_->text().isEmpty());
 }
+
+void MainWindow::setStatusLine(const std::string& text) {
+  statusLine_->setText(Text(text));
+  statusLine_->setVisible(!text.empty() && placeholder_->isHidden());
+}
+
+void MainWindow::setWindowCaption(const std::string& text) { setWindowTitle(Text(text)); }
 
 void MainWindow::setDeleteEnabled(bool enabled) { buttonDelete_->setEnabled(enabled); }
 

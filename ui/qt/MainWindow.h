@@ -51,6 +51,8 @@ class MainWindow : public QWidget, public MainWindowView {
   void showAboutDialog() override;
   bool ask(const std::string& text, const std::string& yes, const std::string& no) override;
   void showDetails(const std::string& title, const std::string& text) override;
+  void setStatusLine(const std::string& text) override;
+  void setWindowCaption(const std::string& text) override;
 
   // The dialogs, provided by whoever built them.
   std::function<void()> onShowSettings;
@@ -65,6 +67,7 @@ class MainWindow : public QWidget, public MainWindowView {
   PlaceholderPicture* imageListview() const { return placeholder_; }
   QWidget* panelAdvanced() const { return panelAdvanced_; }
   QLabel* labelAdvanced() const { return labelAdvanced_; }
+  QLabel* statusLine() const { return statusLine_; }
   QPushButton* button(const QString& caption) const;
 
  protected:
@@ -89,6 +92,7 @@ class MainWindow : public QWidget, public MainWindowView {
   QLineEdit* editSaveTo_ = nullptr;
   QToolButton* browseSaveTo_ = nullptr;
   QLabel* labelAdvanced_ = nullptr;
+  QLabel* statusLine_ = nullptr;
   QWidget* panelAdvanced_ = nullptr;
   QPushButton* buttonDelete_ = nullptr;
   QToolButton* exitButton_ = nullptr;

@@ -154,6 +154,16 @@ void QueueListWidget::setSubText(int row, int index, const std::string& text) {
   if (index == 2) it->setToolTip(3, Text(text));
 }
 
+void QueueListWidget::setRowToolTip(int row, const std::string& text) {
+  QTreeWidgetItem* it = topLevelItem(row);
+  if (!it) return;
+  for (int column : {1, 2}) it->setToolTip(column, Text(text));
+}
+
+void QueueListWidget::scrollToRow(int row) {
+  if (QTreeWidgetItem* it = topLevelItem(row)) scrollToItem(it);
+}
+
 void QueueListWidget::beginUpdate() {
   if (updateDepth_++ == 0) setUpdatesEnabled(false);
 }

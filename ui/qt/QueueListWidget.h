@@ -23,6 +23,8 @@ class QueueListWidget : public QTreeWidget, public QueueListView {
   void setSubText(int row, int index, const std::string& text) override;
   void beginUpdate() override;
   void endUpdate() override;
+  void setRowToolTip(int row, const std::string& text) override;
+  void scrollToRow(int row) override;
 
   // The Delete key on the list.
   std::function<void()> onDeleteKey;
