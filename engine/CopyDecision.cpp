@@ -258,15 +258,35 @@ std::string AudioMismatch(const platform::StreamInfo& a, const Wanted& wanted, c
   return {};
 }
 
-// The plan's map of the main sound ("0:a:N") gives the stream it chose.
-const platform::StreamInfo* MappedAudio(const platform::MediaInfo& source, const std::vector<std::string>& maps) {
-  for (const std::string& map : maps) {
+// The values of the plan's "-map" options.
+std::vector<std::string> MapValues(const std::vector<std::string>& maps) {
+  std::vector<std::string> values;
+  for (size_t i = 0; i + 1 < maps.size(); ++i)
+    if (maps[i] == "-map") values.push_back(maps[i + 1]);
+  return values;
+}
+
+// The plan's first map of a sound ("0:a:N", the main one) gives the stream it
+// chose.
+const platform::StreamInfo* MappedAudio(const platform::MediaInfo& source, const std::vector<std::string>& values) {
+  for (const std::string& map : values) {
     int n = -1;
     if (map.rfind("0:a:", 0) != 0 || !ParseInt(map.substr(4), n)) continue;
     for (const platform::StreamInfo& stream : source.streams)
       if (stream.type == platform::StreamType::Audio && n-- == 0) return &stream;
+    return nullptr;
   }
   return nullptr;
+}
+
+// Which sound of the source a stream is, counting sounds only.
+int AudioNumber(const platform::MediaInfo& source, const platform::StreamInfo* audio) {
+  int n = 0;
+  for (const platform::StreamInfo& stream : source.streams) {
+    if (&stream == audio) return n;
+    if (stream.type == platform::StreamType::Audio) ++n;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -284,8 +304,15 @@ std::optional<std::vector<std::string>> CopyArguments(const platform::MediaInfo&
   if (wanted.muxer.empty()) return encode("the format names no muxer (-f)");
 
   ConversionPlan plan = MakeConversionPlan(&source, traits);
+  std::vector<std::string> mapped = MapValues(plan.maps);
+  // Subtitles the plan keeps are converted to the container's kind, and a
+  // picture it makes up comes from a second input: neither is a copy.
+  for (const std::string& map : mapped) {
+    if (map.rfind("0:s", 0) == 0) return encode("subtitles are converted");
+    if (map.rfind("0:", 0) != 0) return encode("the plan adds a stream of its own");
+  }
   const platform::StreamInfo* video = wanted.video ? source.firstVideo() : nullptr;
-  const platform::StreamInfo* audio = wanted.audio ? MappedAudio(source, plan.maps) : nullptr;
+  const platform::StreamInfo* audio = wanted.audio ? MappedAudio(source, mapped) : nullptr;
   // A video format without a picture to copy gets what the plan makes of a
   // sound alone.
   if (wanted.video && !video) return encode("the source has no picture");
@@ -303,11 +330,9 @@ std::optional<std::vector<std::string>> CopyArguments(const platform::MediaInfo&
   }
 
   std::vector<std::string> args = {"-hide_banner", "-nostdin", "-y", "-i", "file:" + input};
-  for (size_t i = 0; i + 1 < plan.maps.size(); i += 2) {
-    const std::string& map = plan.maps[i + 1];
-    bool isVideo = map.rfind("0:V", 0) == 0 || map.rfind("0:v", 0) == 0;
-    if (isVideo ? video != nullptr : audio != nullptr) args.insert(args.end(), {"-map", map});
-  }
+  std::string audioMap = "0:a:" + std::to_string(AudioNumber(source, audio));
+  if (video) args.insert(args.end(), {"-map", "0:V:0"});
+  if (audio) args.insert(args.end(), {"-map", audioMap});
   args.insert(args.end(), {"-c", "copy"});
   bool isoFile = wanted.muxer == "mp4" || wanted.muxer == "mov";
   // Apple players refuse HEVC tagged hev1, ffmpeg's default for a copy.
