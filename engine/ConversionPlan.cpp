@@ -27,6 +27,15 @@ bool ParseRatio(const std::string& text, int& num, int& den) {
          num > 0 && den > 0;
 }
 
+bool IsHdr(const std::string& transfer) { return transfer == "smpte2084" || transfer == "arib-std-b67"; }
+
+// Subtitles as text, which MP4 (mov_text), WebM (webvtt) and Matroska take;
+// pictures (DVD, Blu-ray, DVB) they do not.
+bool IsTextSubtitle(const std::string& codec) {
+  return codec == "subrip" || codec == "srt" || codec == "ass" || codec == "ssa" || codec == "mov_text" ||
+         codec == "webvtt" || codec == "text";
+}
+
 bool Interlaced(const std::string& fieldOrder) {
   return fieldOrder == "tt" || fieldOrder == "bb" || fieldOrder == "tb" || fieldOrder == "bt";
 }
@@ -93,6 +102,15 @@ std::optional<DeviceTraits> ParseDeviceTraits(const std::string& text, std::stri
       int den = 0;
       if (!ParseRatio(value, num, den)) return fail("aspect is not W:H: " + value);
       traits.aspect = value;
+    } else if (name == "hdr") {
+      traits.hdr = true;
+    } else if (name == "surround") {
+      traits.surround = true;
+    } else if (name == "needs-video") {
+      traits.needsVideo = true;
+    } else if (name == "subtitles") {
+      if (value.empty()) return fail("subtitles names no codec");
+      traits.subtitles = value;
     } else if (name == "fps") {
       int fps = 0;
       if (!ParseInt(value, fps) || fps <= 0) return fail("fps is not a whole number above 0: " + value);
@@ -136,6 +154,14 @@ ConversionPlan MakeConversionPlan(const platform::MediaInfo* source, const Devic
   // it is rather than made up with repeated frames).
   if (video && device.maxFrameRate > 0 && video->frameRate > device.maxFrameRate + 0.01)
     chain.push_back("fps=" + Number(device.maxFrameRate));
+  // HDR shown on a screen that expects SDR looks washed out: map it down to
+  // BT.709 unless the device shows HDR itself.
+  const bool toneMap = video && IsHdr(video->colorTransfer) && !device.hdr;
+  if (toneMap) {
+    chain.push_back(
+        "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=hable:desat=0,"
+        "zscale=t=bt709:m=bt709:r=tv,format=yuv420p");
+  }
   // Square pixels first: DVD and HDV pictures would otherwise come out
   // stretched.
   chain.push_back("scale=w=trunc(iw*sar/2)*2:h=ih,setsar=1");
@@ -162,8 +188,20 @@ ConversionPlan MakeConversionPlan(const platform::MediaInfo* source, const Devic
     plan.maps = {"-map", "0:V:0?", "-map", "0:a:0?"};
     return plan;
   }
-  // The moving picture only: a cover image is no video to the device.
-  if (video) plan.maps.insert(plan.maps.end(), {"-map", "0:V:0"});
+  if (video) {
+    // The moving picture only: a cover image is no video to the device.
+    plan.maps.insert(plan.maps.end(), {"-map", "0:V:0"});
+  } else if (device.needsVideo && source->hasAudio()) {
+    // A player that needs a picture gets a black one as long as the sound.
+    std::string size = device.boxWidth > 0 ? std::to_string(device.boxWidth) + "x" + std::to_string(device.boxHeight)
+                                           : std::string("640x480");
+    plan.maps.insert(plan.maps.end(),
+                     {"-f", "lavfi", "-i", "color=c=black:s=" + size + ":r=25", "-map", "1:v", "-shortest"});
+  }
+  if (toneMap) {
+    plan.maps.insert(plan.maps.end(), {"-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709"});
+  }
+
   // The main sound: the track marked default, else the first.
   int audioIndex = -1;
   int chosen = -1;
@@ -177,9 +215,38 @@ ConversionPlan MakeConversionPlan(const platform::MediaInfo* source, const Devic
     }
   }
   if (audio) {
-    plan.maps.insert(plan.maps.end(), {"-map", "0:a:" + std::to_string(chosen)});
+    std::string track = "0:a:" + std::to_string(chosen);
+    plan.maps.insert(plan.maps.end(), {"-map", track});
     int rate = ChooseSampleRate(audio->sampleRate, device.audioRates);
     if (audio->sampleRate > 0 && rate != audio->sampleRate) plan.audioOptions = {"-ar", std::to_string(rate)};
+    // Surround kept beside the stereo track for the home-cinema receiver, as
+    // AC-3 (or as it is, when it already is AC-3 or E-AC-3).
+    if (device.surround && audio->channels > 2) {
+      plan.maps.insert(plan.maps.end(), {"-map", track});
+      if (audio->codec == "ac3" || audio->codec == "eac3") {
+        plan.audioOptions.insert(plan.audioOptions.end(), {"-c:a:1", "copy"});
+      } else {
+        plan.audioOptions.insert(plan.audioOptions.end(),
+                                 {"-c:a:1", "ac3", "-b:a:1", "448k", "-ac:a:1", "6", "-ar:a:1", "48000"});
+      }
+      plan.audioOptions.insert(plan.audioOptions.end(), {"-disposition:a:0", "default", "-disposition:a:1", "0"});
+    }
   }
+
+  // Text subtitles stay as tracks the player can switch on, with their
+  // language; pictures cannot go into these formats.
+  int subtitleIndex = -1;
+  bool keptSubtitles = false;
+  for (const platform::StreamInfo& stream : source->streams) {
+    if (stream.type != platform::StreamType::Subtitle) continue;
+    ++subtitleIndex;
+    if (device.subtitles.empty() || !IsTextSubtitle(stream.codec)) {
+      plan.subtitlesLeftOut = true;
+      continue;
+    }
+    plan.maps.insert(plan.maps.end(), {"-map", "0:s:" + std::to_string(subtitleIndex)});
+    keptSubtitles = true;
+  }
+  if (keptSubtitles) plan.maps.insert(plan.maps.end(), {"-c:s", device.subtitles});
   return plan;
 }

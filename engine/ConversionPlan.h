@@ -8,8 +8,9 @@
 
 // What a device can take, as far as the decisions about one source need it.
 // Written in a profile line's traits field as blank-separated words, e.g.
-// "fps=60 portrait audio-rates=44100,48000"; the chosen resolution and
-// aspect ratio are added as "box=1920x1080" and "aspect=16:9".
+// "fps=60 portrait audio-rates=44100,48000 hdr surround subtitles=mov_text
+// needs-video"; the chosen resolution and aspect ratio are added as
+// "box=1920x1080" and "aspect=16:9".
 struct DeviceTraits {
   int boxWidth = 0;  // the chosen resolution; 0 when none
   int boxHeight = 0;
@@ -17,6 +18,10 @@ struct DeviceTraits {
   double maxFrameRate = 0;                       // 0: no cap
   bool portrait = false;                         // plays portrait pictures upright (phones, tablets)
   std::vector<int> audioRates = {44100, 48000};  // sample rates it plays
+  bool hdr = false;                              // shows HDR10/HLG as such (10-bit HEVC formats)
+  bool surround = false;                         // gets a second, 5.1 track beside the stereo one
+  std::string subtitles;                         // codec that keeps text subtitles ("mov_text"); empty: none
+  bool needsVideo = false;                       // plays nothing without a picture (DVD players)
 };
 
 // Reads the words described above; unknown words are ignored (a newer
@@ -26,12 +31,21 @@ std::optional<DeviceTraits> ParseDeviceTraits(const std::string& text, std::stri
 // The decisions for one source on one device, as pieces that fill a
 // template's placeholders:
 //   @VIDEOFILTERS@   the -vf chain (one argument)
-//   @MAPS@           the stream selection (several arguments)
-//   @AUDIOOPTIONS@   audio options such as the sample rate (several arguments)
+//   @MAPS@           the stream selection and what goes with it: a black
+//                    picture as a second input for a device that needs one,
+//                    the tags of a tone-mapped picture, the subtitle codec
+//                    (several arguments; the template puts it right after
+//                    the input)
+//   @AUDIOOPTIONS@   audio options such as the sample rate and the second,
+//                    surround track (several arguments; after the template's
+//                    own audio options, so the per-track ones win)
 struct ConversionPlan {
   std::string videoFilters;
   std::vector<std::string> maps;
   std::vector<std::string> audioOptions;
+  // Subtitles of the source that the output does not get (pictures, or a
+  // device that takes none), so the job can say so.
+  bool subtitlesLeftOut = false;
 };
 
 // source is the probe's view of the input, or nullptr when it could not be

@@ -315,7 +315,7 @@ void DownloadQueueThread::ConvertVideoFile() {
 
   CONVERT_LOG("Set status message");
   if (ok) {
-    info.locked_setStatusMsg(copied ? kCopiedStatus : "Done");
+    info.locked_setStatusMsg(DoneStatus(copied, plan.subtitlesLeftOut));
   } else if (stopRequested.load()) {
     // The user (or the end of the program) asked for it: no error.
     info.locked_setStatusMsg("Stopped");

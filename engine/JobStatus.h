@@ -6,5 +6,15 @@
 // note in brackets ("Done (copied, no quality lost)"); every such row counts
 // as converted.
 inline constexpr const char* kCopiedStatus = "Done (copied, no quality lost)";
+inline constexpr const char* kSubtitlesLeftOutStatus = "Done (subtitles not kept)";
+
+// The final status of a job that succeeded, with what the user should know
+// about it.
+inline std::string DoneStatus(bool copied, bool subtitlesLeftOut) {
+  if (copied && subtitlesLeftOut) return "Done (copied, no quality lost; subtitles not kept)";
+  if (copied) return kCopiedStatus;
+  if (subtitlesLeftOut) return kSubtitlesLeftOutStatus;
+  return "Done";
+}
 
 inline bool IsDoneStatus(const std::string& status) { return status == "Done" || status.rfind("Done (", 0) == 0; }

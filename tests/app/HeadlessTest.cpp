@@ -167,6 +167,55 @@ TEST_F(HeadlessTest, ABatchKeepsEveryOutputAndRefusesWhatIsNoFile) {
     EXPECT_NE(Probe(out + name, "stream=codec_name").find("h264"), std::string::npos) << name;
 }
 
+// Text subtitles stay as a switchable track with their language where the
+// format takes them; where it does not, the row says they were not kept.
+TEST_F(HeadlessTest, SubtitlesAreKeptOrTheRowSaysSo) {
+  std::string srt = testing_support::WriteFile(dir + "s.srt", "1\n00:00:00,000 --> 00:00:00,900\nBonjour\n");
+  std::string source = dir + "subtitled.mkv";
+  Result made = RunProgram({"ffmpeg",
+                            "-nostdin",
+                            "-v",
+                            "error",
+                            "-y",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "testsrc=s=160x120:r=15:d=1",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "sine=d=1",
+                            "-i",
+                            srt,
+                            "-map",
+                            "0",
+                            "-map",
+                            "1",
+                            "-map",
+                            "2",
+                            "-c:v",
+                            "mpeg4",
+                            "-c:a",
+                            "mp2",
+                            "-c:s",
+                            "srt",
+                            "-metadata:s:s:0",
+                            "language=fra",
+                            source});
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+
+  Result phone = Norvale({"--headless", "--device", "iPhone 7 and later", "--output", dir + "out", source});
+  ASSERT_EQ(phone.exitCode, 0) << phone.output;
+  EXPECT_NE(phone.output.find("subtitled.mkv: Done\n"), std::string::npos) << phone.output;
+  EXPECT_EQ(Probe(dir + "out/subtitled.mp4", "stream=codec_name:stream_tags=language"),
+            "codec_name=h264\nTAG:language=und\ncodec_name=aac\nTAG:language=und\ncodec_name=mov_text\n"
+            "TAG:language=fra\n");
+
+  Result avi = Norvale({"--headless", "--device", "DivX/Xvid player (AVI)", "--output", dir + "out", source});
+  ASSERT_EQ(avi.exitCode, 0) << avi.output;
+  EXPECT_NE(avi.output.find("subtitled.mkv: Done (subtitles not kept)\n"), std::string::npos) << avi.output;
+}
+
 TEST_F(HeadlessTest, UsageErrorsNameWhatIsOffered) {
   Result device = Norvale({"--headless", "--device", "Toaster 3000", "x.avi"});
   EXPECT_EQ(device.exitCode, 2);

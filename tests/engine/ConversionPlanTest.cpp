@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -148,14 +149,81 @@ TEST(ConversionPlan, StreamsAndSound) {
   EXPECT_FALSE(Has(blind.videoFilters, "fps="));
 }
 
+StreamInfo Subtitle(const std::string& codec) {
+  StreamInfo s;
+  s.type = StreamType::Subtitle;
+  s.codec = codec;
+  s.language = "fra";
+  return s;
+}
+
+bool Contains(const std::vector<std::string>& args, const std::vector<std::string>& run) {
+  return std::search(args.begin(), args.end(), run.begin(), run.end()) != args.end();
+}
+
+TEST(ConversionPlan, WhatTheDeviceShowsAndHears) {
+  StreamInfo hdr = Video(3840, 2160, 25);
+  hdr.codec = "hevc";
+  hdr.colorTransfer = "smpte2084";
+  StreamInfo hlg = hdr;
+  hlg.colorTransfer = "arib-std-b67";
+  StreamInfo surround = Audio(48000);
+  surround.channels = 6;
+  surround.codec = "dts";
+  StreamInfo ac3 = surround;
+  ac3.codec = "ac3";
+
+  // HDR is mapped down to BT.709 (and tagged so) unless the device shows it.
+  for (const StreamInfo& v : {hdr, hlg}) {
+    MediaInfo source = Source({v, Audio(48000)});
+    ConversionPlan sdr = MakeConversionPlan(&source, Traits("box=1920x1080"));
+    EXPECT_TRUE(Has(sdr.videoFilters, "tonemap=tonemap=hable")) << sdr.videoFilters;
+    EXPECT_TRUE(Contains(sdr.maps, {"-color_trc", "bt709"}));
+    ConversionPlan kept = MakeConversionPlan(&source, Traits("box=3840x2160 hdr"));
+    EXPECT_FALSE(Has(kept.videoFilters, "tonemap")) << kept.videoFilters;
+  }
+
+  // A TV keeps a 5.1 track beside the stereo one: AC-3, or as it is.
+  MediaInfo dts = Source({Video(1920, 1080), surround});
+  ConversionPlan tv = MakeConversionPlan(&dts, Traits("box=1920x1080 surround"));
+  EXPECT_EQ(tv.maps, (std::vector<std::string>{"-map", "0:V:0", "-map", "0:a:0", "-map", "0:a:0"}));
+  EXPECT_TRUE(Contains(tv.audioOptions, {"-c:a:1", "ac3", "-b:a:1", "448k", "-ac:a:1", "6"}));
+  MediaInfo dolby = Source({Video(1920, 1080), ac3});
+  EXPECT_TRUE(Contains(MakeConversionPlan(&dolby, Traits("surround")).audioOptions, {"-c:a:1", "copy"}));
+  EXPECT_EQ(MakeConversionPlan(&dts, Traits("box=1920x1080")).maps.size(), 4u) << "a phone gets stereo only";
+  MediaInfo stereo = Source({Video(1920, 1080), Audio(48000)});
+  EXPECT_EQ(MakeConversionPlan(&stereo, Traits("surround")).maps.size(), 4u) << "no surround to keep";
+
+  // Text subtitles become tracks of the format's own kind; pictures cannot.
+  MediaInfo subtitled = Source({Video(640, 360), Audio(48000), Subtitle("subrip"), Subtitle("hdmv_pgs_subtitle")});
+  ConversionPlan mp4 = MakeConversionPlan(&subtitled, Traits("subtitles=mov_text"));
+  EXPECT_TRUE(Contains(mp4.maps, {"-map", "0:s:0", "-c:s", "mov_text"}));
+  EXPECT_FALSE(Contains(mp4.maps, {"-map", "0:s:1"}));
+  EXPECT_TRUE(mp4.subtitlesLeftOut);
+  MediaInfo textOnly = Source({Video(640, 360), Subtitle("ass")});
+  EXPECT_FALSE(MakeConversionPlan(&textOnly, Traits("subtitles=webvtt")).subtitlesLeftOut);
+  EXPECT_TRUE(MakeConversionPlan(&textOnly, Traits("")).subtitlesLeftOut) << "a device that takes none";
+
+  // Sound alone for a player that needs a picture: a black one, as long as
+  // the sound.
+  MediaInfo song = Source({Audio(44100)});
+  ConversionPlan dvd = MakeConversionPlan(&song, Traits("box=720x576 needs-video"));
+  EXPECT_TRUE(Contains(dvd.maps, {"-f", "lavfi", "-i", "color=c=black:s=720x576:r=25", "-map", "1:v", "-shortest"}));
+  EXPECT_FALSE(Contains(MakeConversionPlan(&song, Traits("box=720x576")).maps, {"-f", "lavfi"}));
+}
+
 TEST(ConversionPlan, TraitsText) {
-  DeviceTraits t = Traits("fps=60 portrait audio-rates=48000,44100 box=1280x720 aspect=16:9 future-word");
+  DeviceTraits t = Traits(
+      "fps=60 portrait audio-rates=48000,44100 box=1280x720 aspect=16:9 hdr surround subtitles=mov_text needs-video "
+      "future-word");
+  EXPECT_TRUE(t.hdr && t.surround && t.needsVideo);
+  EXPECT_EQ(t.subtitles, "mov_text");
   EXPECT_EQ(t.maxFrameRate, 60);
   EXPECT_TRUE(t.portrait);
   EXPECT_EQ(t.audioRates, (std::vector<int>{44100, 48000}));
   EXPECT_EQ(t.boxWidth, 1280);
   EXPECT_EQ(t.aspect, "16:9");
-  for (const char* bad : {"fps=x", "box=12", "aspect=wide", "audio-rates=", "audio-rates=0"}) {
+  for (const char* bad : {"fps=x", "box=12", "aspect=wide", "audio-rates=", "audio-rates=0", "subtitles="}) {
     std::string error;
     EXPECT_FALSE(ParseDeviceTraits(bad, &error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
