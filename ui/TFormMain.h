@@ -107,8 +107,22 @@ class TFormMain {
   void DetailsClick();
   // Whether the selected row failed or was stopped, so it has details.
   bool HasDetailsSelected() const;
-  // A double-click on a row: a failed or stopped one shows its details.
+  // A double-click on a row: a converted file opens, a failed or stopped
+  // one shows its details.
   void ListviewQueueDblClick();
+  // The row menu for a converted file: open it with the user's player, show
+  // its folder.
+  void OpenClick();
+  void ShowInFolderClick();
+  bool IsSelectedConverted() const;
+  // The row menu for a finished row (converted, failed or stopped): queues
+  // the file again with the device and options chosen now; a failed or
+  // stopped row gives way to the new one.
+  void ConvertAgainClick();
+  bool IsSelectedFinished() const;
+  // Opens a file, folder or address with the desktop's default program;
+  // says so in a warning when that cannot be done.
+  void OpenWithDesktop(const std::string& target);
   void Clearfinished1Click();
   void Clearqueued1Click();
   void ButtonOpenSaveToClick();

@@ -225,7 +225,68 @@ void TFormMain::DetailsClick() {
 }
 
 void TFormMain::ListviewQueueDblClick() {
-  if (HasDetailsSelected()) DetailsClick();
+  if (IsSelectedConverted())
+    OpenClick();
+  else if (HasDetailsSelected())
+    DetailsClick();
+}
+
+bool TFormMain::IsSelectedConverted() const {
+  QueueListView& list = view_.queueList();
+  int row = list.selectedRow();
+  MyVideo* job = row >= 0 ? list.rowData(row) : nullptr;
+  return job && job->done && list.subText(row, 2) == "Done" && !job->savedAsFilename.empty();
+}
+
+bool TFormMain::IsSelectedFinished() const {
+  QueueListView& list = view_.queueList();
+  int row = list.selectedRow();
+  MyVideo* job = row >= 0 ? list.rowData(row) : nullptr;
+  return job && job->done;
+}
+
+void TFormMain::OpenClick() {
+  if (!IsSelectedConverted()) return;
+  QueueListView& list = view_.queueList();
+  const std::string& file = list.rowData(list.selectedRow())->savedAsFilename;
+  if (FileSizeOf(file) < 0) {
+    ShowWarning("%s", ("The converted file is no longer there:\n" + file).c_str());
+    return;
+  }
+  OpenWithDesktop(file);
+}
+
+void TFormMain::ShowInFolderClick() {
+  if (!IsSelectedConverted()) return;
+  QueueListView& list = view_.queueList();
+  std::string folder = std::filesystem::path(list.rowData(list.selectedRow())->savedAsFilename).parent_path().string();
+  OpenWithDesktop(folder + "/");
+}
+
+void TFormMain::ConvertAgainClick() {
+  if (!IsSelectedFinished()) return;
+  QueueListView& list = view_.queueList();
+  int row = list.selectedRow();
+  MyVideo* job = list.rowData(row);
+  std::string source = job->url;
+  if (list.subText(row, 2) != "Done") {
+    // The new row takes the old one's place; a converted one stays, as it
+    // names a file that exists.
+    LOCK_GRID();
+    list.deleteRow(row);
+    UNLOCK_GRID();
+  }
+  AddFileToQueue(source);
+  ListviewQueueSelectItem();
+}
+
+void TFormMain::OpenWithDesktop(const std::string& target) {
+  if (platform::GetShell().open(target)) return;
+  DebugLog(LOG_GENERAL, "TFormMain::OpenWithDesktop: could not open [%s]", target.c_str());
+  ShowWarning("%s", ("Could not open " + target +
+                     "\n\nNorvale opens files with xdg-open, which could not be started. Installing the "
+                     "xdg-utils package provides it.")
+                        .c_str());
 }
 
 bool TFormMain::CanStopSelected() const {
@@ -290,7 +351,7 @@ void TFormMain::ButtonOpenSaveToClick() {
   // directory (or "/" for an empty box).
   std::string folder = UsableOutputFolder(view_.saveToText());
   platform::MakeFolders(folder);
-  platform::GetShell().open(folder);
+  OpenWithDesktop(folder);
 }
 
 void TFormMain::EditSaveToChange() {
@@ -324,10 +385,14 @@ void TFormMain::sBitBtn1Click() {
 
 void TFormMain::ButtonHelpClick() {
   std::string page = FindHelpPage();
-  if (!page.empty()) platform::GetShell().open(page);
+  if (page.empty()) {
+    ShowWarning("%s", "The help page (help.html) was not found beside Norvale or in its data folder.");
+    return;
+  }
+  OpenWithDesktop(page);
 }
 
-void TFormMain::Image1Click() { platform::GetShell().open(links::kSocialPage); }
+void TFormMain::Image1Click() { OpenWithDesktop(links::kSocialPage); }
 
 void TFormMain::ButtonSettingsClick() {
   view_.showSettingsDialog();

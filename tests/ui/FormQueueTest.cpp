@@ -261,4 +261,65 @@ TEST_F(FormTest, StatusLineAndTitleFollowTheQueue) {
   EXPECT_EQ(view.caption, "Norvale");
 }
 
+// A shell whose xdg-open cannot be started.
+class BrokenShell : public platform::Shell {
+ public:
+  bool open(const std::string& target) override {
+    tried.push_back(target);
+    return false;
+  }
+  std::optional<std::string> defaultApplication(const std::string&) override { return std::nullopt; }
+  std::vector<std::string> tried;
+};
+
+// What a finished row offers: a converted file opens (also on a
+// double-click) and shows its folder; any finished file can be converted
+// again; and a failure to open says so.
+TEST_F(FormTest, FinishedRowsOpenShowAndConvertAgain) {
+  platform::RecordingShell shell;
+  platform::ScopedShell useShell(&shell);
+  Init(1);
+  form->AddFileToQueue(Source("good.avi"));
+  form->AddFileToQueue(Source("bad-fail.avi"));
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+
+  view.list.selected = 1;
+  EXPECT_FALSE(form->IsSelectedConverted());
+  form->OpenClick();
+  EXPECT_TRUE(shell.opened.empty());
+
+  view.list.selected = 0;
+  form->ListviewQueueDblClick();
+  form->ShowInFolderClick();
+  EXPECT_EQ(shell.opened, (std::vector<std::string>{dir + "out/good.mp4", dir + "out/"}));
+
+  // The failed row gives way to a new one; the converted one stays.
+  view.list.selected = 1;
+  form->ConvertAgainClick();
+  view.list.selected = 0;
+  form->ConvertAgainClick();
+  ASSERT_EQ(view.list.rowCount(), 3);
+  EXPECT_EQ(view.list.caption(0), "good.avi");
+  EXPECT_EQ(Status(0), "Done");
+  EXPECT_EQ(view.list.caption(1), "bad-fail.avi");
+  EXPECT_EQ(view.list.caption(2), "good.avi");
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+  EXPECT_EQ(Status(2), "Done");
+  EXPECT_EQ(view.list.rowData(2)->savedAsFilename, dir + "out/good_1.mp4");
+
+  fs::remove(dir + "out/good.mp4");
+  view.list.selected = 0;
+  form->OpenClick();
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "The converted file is no longer there:\n" + dir + "out/good.mp4");
+
+  BrokenShell broken;
+  platform::ScopedShell useBroken(&broken);
+  form->ButtonOpenSaveToClick();
+  ASSERT_EQ(boxes.boxes.size(), 2u);
+  ASSERT_EQ(broken.tried.size(), 1u);
+  EXPECT_EQ(boxes.boxes[1].text.rfind("Could not open " + broken.tried[0] + "\n", 0), 0u) << boxes.boxes[1].text;
+  EXPECT_NE(boxes.boxes[1].text.find("xdg-utils"), std::string::npos);
+}
+
 }  // namespace

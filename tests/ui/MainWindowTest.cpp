@@ -314,7 +314,7 @@ TEST_F(MainWindowTest, ClosingWhileConvertingAsksFirst) {
 }
 
 // A folder dropped on the window queues its videos in name order and
-// skips other files.
+// skips other files; a converted one opens on a double-click.
 TEST_F(MainWindowTest, ADroppedFolderQueuesItsVideos) {
   std::string folder = dir + "dropped/";
   for (const char* name : {"b.mp4", "a.avi", "letter.pdf"}) testing_support::WriteFile(folder + name, "video");
@@ -332,6 +332,14 @@ TEST_F(MainWindowTest, ADroppedFolderQueuesItsVideos) {
   EXPECT_EQ(list->caption(1), "b.mp4");
   EXPECT_TRUE(list->isVisible());
   ProcessUntil([&] { return list->subText(0, 2) == "Done" && list->subText(1, 2) == "Done"; });
+
+  // A double-click on a converted file opens it.
+  platform::RecordingShell shell;
+  platform::ScopedShell useShell(&shell);
+  QRect first = list->visualItemRect(list->topLevelItem(0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
+  EXPECT_EQ(shell.opened, std::vector<std::string>{dir + "out/a.mp4"});
 }
 
 // The picture in the README: the shipped devices and rows in the states a

@@ -217,6 +217,16 @@ void MainWindow::attach(TFormMain& form) {
     details->setEnabled(form.HasDetailsSelected());
     connect(details, &QAction::triggered, this, [&form] { form.DetailsClick(); });
     menu.addSeparator();
+    QAction* open = menu.addAction("Open");
+    open->setEnabled(form.IsSelectedConverted());
+    connect(open, &QAction::triggered, this, [&form] { form.OpenClick(); });
+    QAction* folder = menu.addAction("Show in folder");
+    folder->setEnabled(form.IsSelectedConverted());
+    connect(folder, &QAction::triggered, this, [&form] { form.ShowInFolderClick(); });
+    QAction* again = menu.addAction("Convert again");
+    again->setEnabled(form.IsSelectedFinished());
+    connect(again, &QAction::triggered, this, [&form] { form.ConvertAgainClick(); });
+    menu.addSeparator();
     connect(menu.addAction("Clear finished"), &QAction::triggered, this, [&form] { form.Clearfinished1Click(); });
     connect(menu.addAction("Clear queued"), &QAction::triggered, this, [&form] { form.Clearqueued1Click(); });
     menu.exec(list_->viewport()->mapToGlobal(pos));
