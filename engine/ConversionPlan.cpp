@@ -106,6 +106,8 @@ std::optional<DeviceTraits> ParseDeviceTraits(const std::string& text, std::stri
       traits.hdr = true;
     } else if (name == "surround") {
       traits.surround = true;
+    } else if (name == "dvd") {
+      traits.dvd = true;
     } else if (name == "needs-video") {
       traits.needsVideo = true;
     } else if (name == "subtitles") {
@@ -165,7 +167,29 @@ ConversionPlan MakeConversionPlan(const platform::MediaInfo* source, const Devic
   // Square pixels first: DVD and HDV pictures would otherwise come out
   // stretched.
   chain.push_back("scale=w=trunc(iw*sar/2)*2:h=ih,setsar=1");
-  if (device.boxWidth > 0 && device.boxHeight > 0) {
+  std::string dvdTarget;
+  if (device.dvd) {
+    // A disc has one of two fixed pictures; the source's own rate picks it,
+    // so a 25 fps film is not turned into 29.97 (juddering, and out of step
+    // with its sound), and the chosen size decides only for other rates.
+    bool pal = device.boxHeight == 576;
+    if (video && video->frameRate > 0) {
+      double rate = video->frameRate;
+      if (std::fabs(rate - 25) < 0.1 || std::fabs(rate - 50) < 0.1)
+        pal = true;
+      else if (rate > 23 && rate < 61)
+        pal = false;
+    }
+    dvdTarget = pal ? "pal-dvd" : "ntsc-dvd";
+    chain.push_back(pal ? "fps=25" : "fps=30000/1001");
+    int num = 16;
+    int den = 9;
+    ParseRatio(device.aspect, num, den);
+    // Padded to the disc's display shape, then stored anamorphic at the
+    // disc's exact size (-aspect in the command tells players the shape).
+    chain.push_back("pad=aspect=" + std::to_string(num) + "/" + std::to_string(den) + ":x=-1:y=-1");
+    chain.push_back(pal ? "scale=s=720x576,setsar=1" : "scale=s=720x480,setsar=1");
+  } else if (device.boxWidth > 0 && device.boxHeight > 0) {
     int width = 0;
     int height = 0;
     FitBox(video, device, width, height);
@@ -184,8 +208,9 @@ ConversionPlan MakeConversionPlan(const platform::MediaInfo* source, const Devic
   }
   for (size_t i = 0; i < chain.size(); ++i) plan.videoFilters += (i ? "," : "") + chain[i];
 
+  if (!dvdTarget.empty()) plan.maps = {"-target", dvdTarget};
   if (!source) {
-    plan.maps = {"-map", "0:V:0?", "-map", "0:a:0?"};
+    plan.maps.insert(plan.maps.end(), {"-map", "0:V:0?", "-map", "0:a:0?"});
     return plan;
   }
   if (video) {

@@ -9,7 +9,7 @@
 // What a device can take, as far as the decisions about one source need it.
 // Written in a profile line's traits field as blank-separated words, e.g.
 // "fps=60 portrait audio-rates=44100,48000 hdr surround subtitles=mov_text
-// needs-video"; the chosen resolution and aspect ratio are added as
+// needs-video dvd"; the chosen resolution and aspect ratio are added as
 // "box=1920x1080" and "aspect=16:9".
 struct DeviceTraits {
   int boxWidth = 0;  // the chosen resolution; 0 when none
@@ -22,6 +22,7 @@ struct DeviceTraits {
   bool surround = false;                         // gets a second, 5.1 track beside the stereo one
   std::string subtitles;                         // codec that keeps text subtitles ("mov_text"); empty: none
   bool needsVideo = false;                       // plays nothing without a picture (DVD players)
+  bool dvd = false;                              // a DVD-Video disc: PAL or NTSC by the source's rate
 };
 
 // Reads the words described above; unknown words are ignored (a newer

@@ -212,6 +212,31 @@ TEST(ConversionPlan, WhatTheDeviceShowsAndHears) {
   EXPECT_FALSE(Contains(MakeConversionPlan(&song, Traits("box=720x576")).maps, {"-f", "lavfi"}));
 }
 
+// A disc is PAL or NTSC by the source's own rate, so a 25 fps film is never
+// turned into 29.97; the chosen size decides only for other rates.
+TEST(ConversionPlan, DiscStandardFollowsTheSource) {
+  struct Case {
+    double fps;  // 0: no picture
+    std::string chosen;
+    std::string target;
+    std::string size;
+  };
+  const Case cases[] = {
+      {25, "box=720x480", "pal-dvd", "scale=s=720x576"},     {50, "box=720x480", "pal-dvd", "scale=s=720x576"},
+      {29.97, "box=720x576", "ntsc-dvd", "scale=s=720x480"}, {23.976, "box=720x576", "ntsc-dvd", "scale=s=720x480"},
+      {12, "box=720x576", "pal-dvd", "scale=s=720x576"},     {0, "box=720x480", "ntsc-dvd", "scale=s=720x480"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fps << " fps, " << c.chosen);
+    MediaInfo source = c.fps > 0 ? Source({Video(1920, 1080, c.fps), Audio(48000)}) : Source({Audio(48000)});
+    ConversionPlan plan = MakeConversionPlan(&source, Traits(c.chosen + " aspect=16:9 dvd needs-video"));
+    EXPECT_TRUE(Contains(plan.maps, {"-target", c.target}));
+    EXPECT_TRUE(Has(plan.videoFilters, c.size + ",setsar=1")) << plan.videoFilters;
+    EXPECT_TRUE(Has(plan.videoFilters, "pad=aspect=16/9")) << plan.videoFilters;
+    EXPECT_TRUE(Has(plan.videoFilters, c.target == "pal-dvd" ? "fps=25" : "fps=30000/1001")) << plan.videoFilters;
+  }
+}
+
 TEST(ConversionPlan, TraitsText) {
   DeviceTraits t = Traits(
       "fps=60 portrait audio-rates=48000,44100 box=1280x720 aspect=16:9 hdr surround subtitles=mov_text needs-video "
