@@ -5,6 +5,7 @@
 #include "core/DebugLog.h"
 #include "core/SysUtils.h"
 #include "engine/DownloadQueue.h"
+#include "engine/JobStatus.h"
 #include "engine/MyVideo.h"
 #include "platform/Shell.h"
 #include "platform/SpecialFolders.h"
@@ -203,7 +204,7 @@ bool TFormMain::HasDetailsSelected() const {
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();
   MyVideo* job = row >= 0 ? list.rowData(row) : nullptr;
-  return job && job->done && list.subText(row, 2) != "Done";
+  return job && job->done && !IsDoneStatus(list.subText(row, 2));
 }
 
 void TFormMain::DetailsClick() {
@@ -235,7 +236,7 @@ bool TFormMain::IsSelectedConverted() const {
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();
   MyVideo* job = row >= 0 ? list.rowData(row) : nullptr;
-  return job && job->done && list.subText(row, 2) == "Done" && !job->savedAsFilename.empty();
+  return job && job->done && IsDoneStatus(list.subText(row, 2)) && !job->savedAsFilename.empty();
 }
 
 bool TFormMain::IsSelectedFinished() const {
@@ -269,7 +270,7 @@ void TFormMain::ConvertAgainClick() {
   int row = list.selectedRow();
   MyVideo* job = list.rowData(row);
   std::string source = job->url;
-  if (list.subText(row, 2) != "Done") {
+  if (!IsDoneStatus(list.subText(row, 2))) {
     // The new row takes the old one's place; a converted one stays, as it
     // names a file that exists.
     LOCK_GRID();

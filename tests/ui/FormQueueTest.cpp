@@ -1,6 +1,7 @@
 // The queue as the user sees and steers it: rows that show up whatever path
 // brought their file.
 #include "engine/DownloadQueue.h"
+#include "engine/JobStatus.h"
 #include "tests/ui/FormTestSupport.h"
 #include "ui/FailureReason.h"
 #include "ui/QueueOverview.h"
@@ -292,6 +293,9 @@ TEST_F(FormTest, FinishedRowsOpenShowAndConvertAgain) {
   form->ListviewQueueDblClick();
   form->ShowInFolderClick();
   EXPECT_EQ(shell.opened, (std::vector<std::string>{dir + "out/good.mp4", dir + "out/"}));
+  view.list.setSubText(0, 2, kCopiedStatus);  // a copied file is a converted one too
+  EXPECT_TRUE(form->IsSelectedConverted());
+  EXPECT_FALSE(form->HasDetailsSelected());
 
   // The failed row gives way to a new one; the converted one stays.
   view.list.selected = 1;
@@ -300,7 +304,7 @@ TEST_F(FormTest, FinishedRowsOpenShowAndConvertAgain) {
   form->ConvertAgainClick();
   ASSERT_EQ(view.list.rowCount(), 3);
   EXPECT_EQ(view.list.caption(0), "good.avi");
-  EXPECT_EQ(Status(0), "Done");
+  EXPECT_EQ(Status(0), kCopiedStatus);
   EXPECT_EQ(view.list.caption(1), "bad-fail.avi");
   EXPECT_EQ(view.list.caption(2), "good.avi");
   PumpUntil([&] { return form->UnfinishedCount() == 0; });
