@@ -2,11 +2,13 @@
 // converts clips made here by the real ffmpeg, and each decision is read back
 // from the file it wrote, with ffprobe and ffmpeg's own analysis filters
 // (idet, signalstats, silencedetect, astats), as a user's player would see it.
+#include "core/CommandLine.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <future>
@@ -50,8 +52,9 @@ std::string Analyse(const std::string& file, std::vector<std::string> filters) {
 // One key=value map per stream of the file, as ffprobe describes it.
 std::vector<std::map<std::string, std::string>> Streams(const std::string& file, const std::string& type) {
   ProgramResult r = RunProgram({"ffprobe", "-v", "error", "-show_entries",
-                                "stream=codec_type,codec_name,width,height,sample_aspect_ratio,avg_frame_rate,"
-                                "field_order,sample_rate,channels:stream_side_data=rotation",
+                                "stream=codec_type,codec_name,width,height,sample_aspect_ratio,avg_frame_rate,pix_fmt,"
+                                "field_order,sample_rate,channels,color_transfer,color_primaries:stream_tags=language:"
+                                "stream_side_data=rotation",
                                 "-of", "compact=p=0:nk=0", file});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   std::vector<std::map<std::string, std::string>> streams;
@@ -149,7 +152,7 @@ struct Target {
 const Target kIphone{"iphone",
                      {"--manufacturer", "Apple", "--device", "iPhone 7 and later", "--video-codec", "H.264",
                       "--resolution", "1920x1080"}};
-// H.264 with a 1920x1080 box padded to 16:9.
+// H.264 with a 1920x1080 box padded to 16:9, a second track for surround.
 const Target kAppleTv{
     "appletv", {"--manufacturer", "Apple", "--device", "Apple TV HD", "--resolution", "1920x1080", "--aspect", "16:9"}};
 // fps=30.
@@ -158,76 +161,47 @@ const Target kIphone30{"iphone6s",
 // fps=15, AAC at 16 kHz mono.
 const Target k3gp{"3gp", {"--manufacturer", "Legacy devices", "--device", "3GP phone", "--video-codec", "MPEG-4"}};
 
-// The clips, each at most two seconds and small. Arguments for ffmpeg; the
-// clip's path follows them.
-const std::map<std::string, std::vector<std::string>> kClips = {
-    {"small.mkv",
-     {"-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=1", "-f", "lavfi", "-i", "sine=d=1", "-c:v", "mpeg4", "-c:a",
-      "mp2"}},
-    {"portrait.mkv",
-     {"-f", "lavfi", "-i", "testsrc2=s=180x320:r=25:d=1", "-f", "lavfi", "-i", "sine=d=1", "-c:v", "mpeg4", "-c:a",
-      "mp2"}},
-    // Stored landscape, shown turned (a phone held upright); made in two
-    // steps below, since ffmpeg writes the rotation only when copying.
-    {"upright.mp4",
-     {"-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=1", "-f", "lavfi", "-i", "sine=d=1", "-c:v", "mpeg4", "-c:a",
-      "aac"}},
+// The clips, each at most two seconds and small, and the ffmpeg arguments
+// that make them (split as a shell would; the clip's path follows them).
+const std::map<std::string, std::string> kClips = {
+    {"small.mkv", "-f lavfi -i testsrc2=s=320x180:r=25:d=1 -f lavfi -i sine=d=1 -c:v mpeg4 -c:a mp2"},
+    {"portrait.mkv", "-f lavfi -i testsrc2=s=180x320:r=25:d=1 -f lavfi -i sine=d=1 -c:v mpeg4 -c:a mp2"},
+    // Stored landscape, shown turned (a phone held upright); turned below,
+    // since ffmpeg writes the rotation only when copying.
+    {"upright.mp4", "-f lavfi -i testsrc2=s=320x180:r=25:d=1 -f lavfi -i sine=d=1 -c:v mpeg4 -c:a aac"},
     // PAL interlaced MPEG-2: 50 moving pictures a second woven into 25 frames
     // of two fields each, so the fields of a frame differ and idet sees them.
-    {"interlaced.mpg", {"-f",     "lavfi",
-                        "-i",     "testsrc2=s=720x576:r=50:d=1",
-                        "-f",     "lavfi",
-                        "-i",     "sine=d=1",
-                        "-vf",    "interlace=scan=tff",
-                        "-c:v",   "mpeg2video",
-                        "-flags", "+ilme+ildct",
-                        "-top",   "1",
-                        "-b:v",   "4M",
-                        "-c:a",   "mp2"}},
+    {"interlaced.mpg",
+     "-f lavfi -i testsrc2=s=720x576:r=50:d=1 -f lavfi -i sine=d=1 -vf interlace=scan=tff -c:v mpeg2video "
+     "-flags +ilme+ildct -top 1 -b:v 4M -c:a mp2"},
     // 60 fps black with white from exactly 1.0 s, and silence with a 1 kHz
     // tone from exactly 1.0 s, both for a tenth of a second. The flash lasts
     // six frames because a cap keeps one frame in two or four: a single white
     // frame may be one that is dropped, which says nothing about sync.
     {"flash.mkv",
-     {"-f", "lavfi", "-i", "color=c=black:s=160x90:r=60:d=2,drawbox=c=white:t=fill:enable='between(t,1,1.099)'", "-f",
-      "lavfi", "-i", "aevalsrc='if(between(t,1,1.1),0.5*sin(2*PI*1000*t),0)':s=48000:d=2", "-c:v", "ffv1", "-c:a",
-      "flac"}},
+     "-f lavfi -i \"color=c=black:s=160x90:r=60:d=2,drawbox=c=white:t=fill:enable='between(t,1,1.099)'\" "
+     "-f lavfi -i \"aevalsrc='if(between(t,1,1.1),0.5*sin(2*PI*1000*t),0)':s=48000:d=2\" -c:v ffv1 -c:a flac"},
     // An MP3 with its cover picture, as music shops sell them.
     {"cover.mp3",
-     {"-f", "lavfi", "-i", "sine=d=1", "-f", "lavfi", "-i", "testsrc2=s=64x64:d=0.04", "-map", "0:a", "-map", "1:v",
-      "-c:a", "libmp3lame", "-c:v", "mjpeg", "-disposition:v", "attached_pic"}},
-    {"hires.mkv",
-     {"-f", "lavfi", "-i", "testsrc2=s=160x90:r=25:d=1", "-f", "lavfi", "-i", "sine=r=96000:d=1", "-c:v", "mpeg4",
-      "-c:a", "flac"}},
+     "-f lavfi -i sine=d=1 -f lavfi -i testsrc2=s=64x64:d=0.04 -map 0:a -map 1:v -c:a libmp3lame -c:v mjpeg "
+     "-disposition:v attached_pic"},
+    {"hires.mkv", "-f lavfi -i testsrc2=s=160x90:r=25:d=1 -f lavfi -i sine=r=96000:d=1 -c:v mpeg4 -c:a flac"},
     // A 440 Hz first track and a 1000 Hz second one, flagged default, as
     // films with a commentary first carry them.
     {"twotracks.mkv",
-     {"-f",
-      "lavfi",
-      "-i",
-      "testsrc2=s=160x90:r=25:d=1",
-      "-f",
-      "lavfi",
-      "-i",
-      "sine=f=440:d=1",
-      "-f",
-      "lavfi",
-      "-i",
-      "sine=f=1000:d=1",
-      "-map",
-      "0",
-      "-map",
-      "1",
-      "-map",
-      "2",
-      "-c:v",
-      "mpeg4",
-      "-c:a",
-      "mp2",
-      "-disposition:a:0",
-      "0",
-      "-disposition:a:1",
-      "default"}},
+     "-f lavfi -i testsrc2=s=160x90:r=25:d=1 -f lavfi -i sine=f=440:d=1 -f lavfi -i sine=f=1000:d=1 "
+     "-map 0 -map 1 -map 2 -c:v mpeg4 -c:a mp2 -disposition:a:0 0 -disposition:a:1 default"},
+    // HDR10 as a camera or a streaming rip tags it: 10-bit, BT.2020, PQ.
+    {"hdr.mkv",
+     "-f lavfi -i testsrc2=s=160x90:r=25:d=1,format=yuv420p10le -f lavfi -i sine=d=1 -c:v ffv1 "
+     "-color_primaries bt2020 -color_trc smpte2084 -colorspace bt2020nc -c:a flac"},
+    {"surround.mkv",
+     "-f lavfi -i testsrc2=s=160x90:r=25:d=1 -f lavfi -i sine=d=1 -af aformat=channel_layouts=5.1 -c:v mpeg4 "
+     "-c:a flac"},
+    // french.srt is written beside the clips first.
+    {"subtitled.mkv",
+     "-f lavfi -i testsrc2=s=160x90:r=25:d=1 -f lavfi -i sine=d=1 -i french.srt -map 0 -map 1 -map 2 -c:v mpeg4 "
+     "-c:a mp2 -c:s srt -metadata:s:s:0 language=fre"},
 };
 const char* const kRotatedClip = "rotated.mp4";
 
@@ -320,6 +294,28 @@ const std::vector<Row>& Rows() {
                      frequency);
          EXPECT_NEAR(frequency, 1000, 100) << "not the default track's tone";
        }},
+      {"an HDR picture is mapped to BT.709 for an 8-bit H.264 device", "hdr.mkv", &kIphone,
+       [](const std::string& out) {
+         auto video = Streams(out, "video");
+         ASSERT_EQ(video.size(), 1u);
+         EXPECT_EQ(video[0]["pix_fmt"], "yuv420p");
+         EXPECT_EQ(video[0]["color_transfer"], "bt709");
+         EXPECT_EQ(video[0]["color_primaries"], "bt709");
+       }},
+      {"5.1 sound keeps a 6-channel track beside the stereo one on a TV", "surround.mkv", &kAppleTv,
+       [](const std::string& out) {
+         auto audio = Streams(out, "audio");
+         ASSERT_EQ(audio.size(), 2u);
+         EXPECT_EQ(audio[0]["codec_name"] + " " + audio[0]["channels"], "aac 2");
+         EXPECT_EQ(audio[1]["codec_name"] + " " + audio[1]["channels"], "ac3 6");
+       }},
+      {"text subtitles stay a track with their language", "subtitled.mkv", &kIphone,
+       [](const std::string& out) {
+         auto subtitles = Streams(out, "subtitle");
+         ASSERT_EQ(subtitles.size(), 1u);
+         EXPECT_EQ(subtitles[0]["codec_name"], "mov_text");
+         EXPECT_EQ(subtitles[0]["tag:language"], "fre");
+       }},
   };
   return rows;
 }
@@ -349,18 +345,21 @@ DeviceRun ConvertFor(const Target& target, const std::string& dir, const std::se
 TEST(DecisionsTest, EachDecisionShowsInTheFileWritten) {
   const std::string dir = testing_support::MakeTempDir("decisions");
   {
+    // The clips are made in their folder, so their recipes name no paths.
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    testing_support::WriteFile(dir + "french.srt", "1\n00:00:00,100 --> 00:00:00,900\nBonjour\n");
     std::vector<std::future<ProgramResult>> made;
-    for (const auto& [name, args] : kClips) {
-      std::vector<std::string> make = args;
-      make.push_back(dir + name);
-      made.push_back(std::async(std::launch::async, [make] { return Ffmpeg(make); }));
+    for (const auto& [name, recipe] : kClips) {
+      std::optional<std::vector<std::string>> make = SplitArguments(recipe);
+      ASSERT_TRUE(make) << recipe;
+      make->push_back(name);
+      made.push_back(std::async(std::launch::async, [make] { return Ffmpeg(*make); }));
     }
     for (auto& m : made) {
       ProgramResult r = m.get();
       ASSERT_EQ(r.exitCode, 0) << r.output;
     }
-    ProgramResult rotated =
-        Ffmpeg({"-i", dir + "upright.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", dir + kRotatedClip});
+    ProgramResult rotated = Ffmpeg({"-i", "upright.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", kRotatedClip});
     ASSERT_EQ(rotated.exitCode, 0) << rotated.output;
   }
 

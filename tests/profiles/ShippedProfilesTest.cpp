@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -140,7 +142,7 @@ struct Probe {
 Probe ProbeFile(const std::string& path) {
   RunResult r = RunProgram({"ffprobe", "-v", "error", "-show_entries",
                             "format=format_name:stream=codec_type,codec_name,codec_tag_string,width,height,"
-                            "sample_aspect_ratio,pix_fmt,avg_frame_rate,channels",
+                            "sample_aspect_ratio,pix_fmt,avg_frame_rate,field_order,channels",
                             "-of", "compact=p=0", path});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   Probe probe;
@@ -314,18 +316,119 @@ TEST_F(ShippedProfilesTest, EveryFormatIsReachableThroughTheLists) {
   EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
 }
 
+// A conversion the worker's way: the plan from the probe of the clip and the
+// device's traits, filled into the format's command.
+struct Conversion {
+  std::vector<std::string> args;
+  RunResult run;
+};
+
+Conversion ConvertWithPlan(const Choice& c, const DeviceTraits& traits, const platform::MediaInfo& source,
+                           const std::string& input, const std::string& output) {
+  Conversion conversion;
+  std::optional<std::vector<std::string>> args =
+      BuildConverterArguments(c.exe, c.cmd, input, output, MakeConversionPlan(&source, traits));
+  if (!args) return conversion;
+  conversion.args = *args;
+  conversion.run = RunProgram(conversion.args);
+  return conversion;
+}
+
+bool Converted(const Conversion& c) {
+  EXPECT_FALSE(c.args.empty()) << "the command could not be built";
+  EXPECT_TRUE(c.run.started) << c.run.output;
+  EXPECT_EQ(c.run.exitCode, 0) << ShellJoin(c.args) << "\n" << c.run.output;
+  return !c.args.empty() && c.run.exitCode == 0;
+}
+
+bool Interlaced(const std::string& fieldOrder) {
+  return fieldOrder == "tt" || fieldOrder == "bb" || fieldOrder == "tb" || fieldOrder == "bt";
+}
+
+// The portrait clip, a phone held upright: 360x640, taller than the smaller
+// boxes. Devices that show portrait get it upright, fitted into their box
+// turned upright; TVs get a frame of the chosen shape with bars beside it;
+// the others a portrait picture inside their landscape box. Never larger
+// than the clip, and never smaller than the box or the clip asks for.
+constexpr int kPortraitWidth = 360;
+constexpr int kPortraitHeight = 640;
+
+void ExpectPortraitKept(const Probe& probe, const Choice& c, const DeviceTraits& traits, int boxWidth, int boxHeight) {
+  SCOPED_TRACE("portrait clip");
+  auto video = probe.of("video");
+  ASSERT_EQ(video.size(), 1u);
+  auto& v = video[0];
+  int width = std::stoi(v["width"]), height = std::stoi(v["height"]);
+  double sar = Ratio(v["sample_aspect_ratio"], ':');
+  if (sar == 0) sar = 1;
+  if (traits.portrait && boxWidth > boxHeight) std::swap(boxWidth, boxHeight);
+  EXPECT_TRUE(width <= boxWidth && height <= boxHeight) << width << "x" << height << " outgrows the box";
+  EXPECT_LE(height, kPortraitHeight) << width << "x" << height << " is blown up";
+  EXPECT_TRUE(height >= kPortraitHeight - 2 || width >= boxWidth - 2 || height >= boxHeight - 2)
+      << width << "x" << height << " is shrunk below both the clip and the box " << boxWidth << "x" << boxHeight;
+  double shown = width * sar / height;
+  double wanted = c.aspect.empty() ? static_cast<double>(kPortraitWidth) / kPortraitHeight : Ratio(c.aspect, ':');
+  EXPECT_NEAR(shown / wanted, 1.0, 0.02) << "shown as " << shown << " instead of " << wanted;
+  if (traits.portrait) {
+    EXPECT_GT(height, width) << "a device that shows portrait gets a portrait frame";
+  }
+}
+
+// The interlaced clip: 50 moving pictures a second woven into 25 frames of
+// two fields each. The output's field order is only a flag, so idet looks at
+// the pictures: left combed, every frame of the clip counts as interlaced.
+void ExpectProgressive(const Probe& probe, const std::string& output) {
+  SCOPED_TRACE("interlaced clip");
+  auto video = probe.of("video");
+  ASSERT_EQ(video.size(), 1u);
+  EXPECT_FALSE(Interlaced(video[0]["field_order"])) << video[0]["field_order"];
+  RunResult idet =
+      RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-i", output, "-an", "-vf", "idet", "-f", "null", "-"});
+  ASSERT_EQ(idet.exitCode, 0) << idet.output;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      idet.output, m,
+      std::regex(
+          "Single frame detection: TFF: *([0-9]+) BFF: *([0-9]+) Progressive: *([0-9]+) Undetermined: *([0-9]+)")))
+      << idet.output;
+  int combed = std::stoi(m[1]) + std::stoi(m[2]);
+  int frames = combed + std::stoi(m[3]) + std::stoi(m[4]);
+  // Deinterlaced, idet still takes one or two of these tiny frames for
+  // interlaced; left combed, it counts every one.
+  EXPECT_GE(frames, 10);
+  EXPECT_LE(combed * 3, frames) << m[0];
+}
+
 TEST_F(ShippedProfilesTest, EveryFormatConvertsAClipIntoWhatTheDevicePlays) {
   const std::string dir = testing_support::MakeTempDir("shipped");
   // Very large frames take long to encode, so they get a shorter clip.
-  std::map<std::string, std::string> clips = {{"short", dir + "short.mkv"}, {"shorter", dir + "shorter.mkv"}};
-  for (const auto& [name, path] : clips) {
-    std::string seconds = name == "short" ? "0.3" : "0.1";
-    RunResult made = RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                 "testsrc2=s=120x120:r=60:d=" + seconds + ",setsar=4/3,format=yuv422p10le", "-f",
-                                 "lavfi", "-i", "sine=d=" + seconds, "-af", "aformat=channel_layouts=5.1(side)", "-c:v",
-                                 "ffv1", "-c:a", "flac", path});
+  std::map<std::string, std::vector<std::string>> clips = {
+      {"short", {"testsrc2=s=120x120:r=60:d=0.3,setsar=4/3,format=yuv422p10le", "sine=d=0.3"}},
+      {"shorter", {"testsrc2=s=120x120:r=60:d=0.1,setsar=4/3,format=yuv422p10le", "sine=d=0.1"}},
+  };
+  for (const auto& [name, sources] : clips) {
+    RunResult made = RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-f", "lavfi", "-i", sources[0], "-f",
+                                 "lavfi", "-i", sources[1], "-af", "aformat=channel_layouts=5.1(side)", "-c:v", "ffv1",
+                                 "-c:a", "flac", dir + name + ".mkv"});
     ASSERT_EQ(made.exitCode, 0) << made.output;
   }
+  RunResult made = RunProgram(
+      {"ffmpeg", "-hide_banner", "-nostdin", "-y", "-f", "lavfi", "-i",
+       "testsrc2=s=" + std::to_string(kPortraitWidth) + "x" + std::to_string(kPortraitHeight) + ":r=25:d=0.2", "-c:v",
+       "ffv1", dir + "portrait.mkv"});
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  made = RunProgram({"ffmpeg", "-hide_banner", "-nostdin", "-y", "-f", "lavfi", "-i",
+                     "testsrc2=s=192x144:r=50:d=0.8,interlace=scan=tff", "-c:v", "mpeg2video", "-flags", "+ilme+ildct",
+                     "-top", "1", "-b:v", "2M", dir + "interlaced.mkv"});
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  std::map<std::string, platform::MediaInfo> sources;
+  for (const char* name : {"short", "shorter", "portrait", "interlaced"}) {
+    std::string error;
+    std::optional<platform::MediaInfo> source = probe->probe(dir + name + ".mkv", &error);
+    ASSERT_TRUE(source) << error;
+    sources[name] = *source;
+  }
+  ASSERT_TRUE(Interlaced(sources["interlaced"].firstVideo()->fieldOrder));
 
   std::vector<Choice> choices = ChooseEveryFormat();
   for (size_t i = 0; i < choices.size(); ++i) {
@@ -338,35 +441,52 @@ TEST_F(ShippedProfilesTest, EveryFormatConvertsAClipIntoWhatTheDevicePlays) {
       boxWidth = std::stoi(size[0]);
       boxHeight = std::stoi(size[1]);
     }
-    const std::string& input = clips[boxWidth >= 2560 ? "shorter" : "short"];
-    const std::string output = dir + "out" + std::to_string(i) + "." + c.ext;
-    // The worker's way: the plan from the probe of the clip and the traits.
     std::string error;
-    std::optional<platform::MediaInfo> source = probe->probe(input, &error);
-    ASSERT_TRUE(source) << error;
     std::optional<DeviceTraits> traits = ParseDeviceTraits(c.traits, &error);
     ASSERT_TRUE(traits) << error;
-    std::vector<std::string> args =
-        *BuildConverterArguments(c.exe, c.cmd, input, output, MakeConversionPlan(&*source, *traits));
+    const std::string name = boxWidth >= 2560 ? "shorter" : "short";
+    const std::string input = dir + name + ".mkv";
+    const std::string output = dir + "out" + std::to_string(i) + "." + c.ext;
+    const std::string& videoCodec = kVideoCodecs.at(c.format.video_codec);
+    // Formats of fixed sizes: their own -vf, or a disc's.
+    bool fixedSize = c.cmd.find("@VIDEOFILTERS@") == std::string::npos || c.traits.find("dvd") != std::string::npos;
 
-    RunResult run = RunProgram(args);
-    ASSERT_TRUE(run.started) << run.output;
-    ASSERT_EQ(run.exitCode, 0) << ShellJoin(args) << "\n" << run.output;
+    // The portrait and interlaced clips matter where the picture is decided
+    // from the source; they convert beside the main clip.
+    std::future<Conversion> portrait, interlaced;
+    const std::string portraitOutput = dir + "portrait" + std::to_string(i) + "." + c.ext;
+    const std::string interlacedOutput = dir + "interlaced" + std::to_string(i) + "." + c.ext;
+    if (!videoCodec.empty() && !fixedSize) {
+      portrait = std::async(std::launch::async, ConvertWithPlan, std::cref(c), *traits, sources["portrait"],
+                            dir + "portrait.mkv", portraitOutput);
+      interlaced = std::async(std::launch::async, ConvertWithPlan, std::cref(c), *traits, sources["interlaced"],
+                              dir + "interlaced.mkv", interlacedOutput);
+    }
+
+    Conversion main = ConvertWithPlan(c, *traits, sources[name], input, output);
+    ASSERT_TRUE(Converted(main));
+    const std::vector<std::string>& args = main.args;
     // The worker's progress comes from these lines.
-    EXPECT_NE(run.output.find("Duration:"), std::string::npos);
-    EXPECT_NE(run.output.find(" time="), std::string::npos);
+    EXPECT_NE(main.run.output.find("Duration:"), std::string::npos);
+    EXPECT_NE(main.run.output.find(" time="), std::string::npos);
 
     Probe probe = ProbeFile(output);
     EXPECT_NE(probe.container.find(kContainers.at(c.ext)), std::string::npos) << probe.container;
 
+    // The device's sound first; a home-cinema device ("surround" among its
+    // traits) also gets this 5.1 source's six channels in a second track.
     auto audio = probe.of("audio");
-    ASSERT_EQ(audio.size(), 1u);
+    std::istringstream traitWords(c.traits);
+    std::set<std::string> words{std::istream_iterator<std::string>(traitWords), {}};
+    ASSERT_EQ(audio.size(), words.count("surround") ? 2u : 1u);
     EXPECT_EQ(audio[0]["codec_name"], kAudioCodecs.at(c.format.audio_codec));
     std::optional<std::string> channels = OptionValue(args, "-ac");
     EXPECT_EQ(std::stoi(audio[0]["channels"]), channels ? std::stoi(*channels) : kSourceChannels);
+    if (audio.size() == 2) {
+      EXPECT_EQ(audio[1]["channels"], std::to_string(kSourceChannels));
+    }
 
     auto video = probe.of("video");
-    const std::string& videoCodec = kVideoCodecs.at(c.format.video_codec);
     if (videoCodec.empty()) {
       EXPECT_TRUE(video.empty());
       continue;
@@ -387,7 +507,6 @@ TEST_F(ShippedProfilesTest, EveryFormatConvertsAClipIntoWhatTheDevicePlays) {
     // The clip's picture is 160x120 in square pixels: never blown up beyond
     // that (padded to the frame's shape), except by formats of fixed sizes.
     double padded = c.aspect.empty() ? 1.0 : std::max(1.0, Ratio(c.aspect, ':') / kSourceAspect);
-    bool fixedSize = c.cmd.find("@VIDEOFILTERS@") == std::string::npos;
     if (!fixedSize) {
       EXPECT_LE(width, 160 * padded + 2) << width << "x" << height << " is blown up";
       EXPECT_LE(height, 122) << width << "x" << height << " is blown up";
@@ -404,6 +523,13 @@ TEST_F(ShippedProfilesTest, EveryFormatConvertsAClipIntoWhatTheDevicePlays) {
 
     if (traits->maxFrameRate > 0) {
       EXPECT_LE(Ratio(v["avg_frame_rate"], '/'), traits->maxFrameRate + 0.01) << v["avg_frame_rate"];
+    }
+
+    if (portrait.valid() && Converted(portrait.get())) {
+      ExpectPortraitKept(ProbeFile(portraitOutput), c, *traits, boxWidth, boxHeight);
+    }
+    if (interlaced.valid() && Converted(interlaced.get())) {
+      ExpectProgressive(ProbeFile(interlacedOutput), interlacedOutput);
     }
   }
 }
