@@ -142,6 +142,14 @@ double DominantFrequency(const std::string& file) {
   return std::stod(m[1]) * std::stoi(rate) / 2;
 }
 
+// The video stream's packets, hashed as they are stored (no decoding).
+std::string VideoPacketsHash(const std::string& file) {
+  ProgramResult r =
+      Ffmpeg({"-v", "error", "-i", file, "-map", "0:v:0", "-c", "copy", "-f", "hash", "-hash", "md5", "-"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  return r.output;
+}
+
 // A device as the user picks it on the command line.
 struct Target {
   const char* folder;  // its outputs' folder
@@ -160,6 +168,10 @@ const Target kIphone30{"iphone6s",
                        {"--manufacturer", "Apple", "--device", "iPhone 5 to iPhone 6s", "--resolution", "1920x1080"}};
 // fps=15, AAC at 16 kHz mono.
 const Target k3gp{"3gp", {"--manufacturer", "Legacy devices", "--device", "3GP phone", "--video-codec", "MPEG-4"}};
+
+// NTSC chosen; the source's rate may make it PAL.
+const Target kDvd{
+    "dvd", {"--manufacturer", "Legacy devices", "--device", "DVD player", "--kbps", "4000", "--resolution", "720x480"}};
 
 // The clips, each at most two seconds and small, and the ffmpeg arguments
 // that make them (split as a shell would; the clip's path follows them).
@@ -198,6 +210,11 @@ const std::map<std::string, std::string> kClips = {
     {"surround.mkv",
      "-f lavfi -i testsrc2=s=160x90:r=25:d=1 -f lavfi -i sine=d=1 -af aformat=channel_layouts=5.1 -c:v mpeg4 "
      "-c:a flac"},
+    // As a phone records it, ready for the iPhone format as it is.
+    {"fits.mp4",
+     "-f lavfi -i testsrc2=s=320x180:r=30:d=1 -f lavfi -i sine=r=48000:d=1 -c:v libx264 -profile:v high "
+     "-pix_fmt yuv420p -c:a aac -ac 2 -movflags +faststart"},
+    {"pal25.mkv", "-f lavfi -i testsrc2=s=320x240:r=25:d=1 -f lavfi -i sine=d=1 -c:v mpeg4 -c:a mp2"},
     // french.srt is written beside the clips first.
     {"subtitled.mkv",
      "-f lavfi -i testsrc2=s=160x90:r=25:d=1 -f lavfi -i sine=d=1 -i french.srt -map 0 -map 1 -map 2 -c:v mpeg4 "
@@ -231,23 +248,32 @@ void ExpectPicture(const std::string& output, int width, int height) {
   EXPECT_EQ(video[0].count("rotation") ? std::stoi(video[0]["rotation"]) : 0, 0);
 }
 
+// What a row's check gets: the clip, the file written, and the status line
+// the run printed for the clip.
+struct Converted {
+  std::string clip;
+  std::string output;
+  std::string status;
+};
+
 struct Row {
   const char* decision;
   std::string clip;
   const Target* target;
-  std::function<void(const std::string& output)> check;
+  std::function<void(const Converted&)> check;
 };
 
 const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       {"a small picture is not blown up to the box", "small.mkv", &kIphone,
-       [](const std::string& out) { ExpectPicture(out, 320, 180); }},
+       [](const Converted& c) { ExpectPicture(c.output, 320, 180); }},
       {"a portrait picture stays portrait at its size on a phone", "portrait.mkv", &kIphone,
-       [](const std::string& out) { ExpectPicture(out, 180, 320); }},
+       [](const Converted& c) { ExpectPicture(c.output, 180, 320); }},
       {"a turned phone clip is written upright on a phone", kRotatedClip, &kIphone,
-       [](const std::string& out) { ExpectPicture(out, 180, 320); }},
+       [](const Converted& c) { ExpectPicture(c.output, 180, 320); }},
       {"a portrait picture gets a 16:9 landscape frame on a TV", "portrait.mkv", &kAppleTv,
-       [](const std::string& out) {
+       [](const Converted& c) {
+         const std::string& out = c.output;
          auto video = Streams(out, "video");
          ASSERT_EQ(video.size(), 1u);
          EXPECT_NEAR(ShownShape(video[0]), 16.0 / 9.0, 0.02);
@@ -255,38 +281,43 @@ const std::vector<Row>& Rows() {
          EXPECT_EQ(video[0]["height"], "320");
        }},
       {"an interlaced picture comes out progressive", "interlaced.mpg", &kIphone,
-       [](const std::string& out) {
+       [](const Converted& c) {
+         const std::string& out = c.output;
          auto video = Streams(out, "video");
          ASSERT_EQ(video.size(), 1u);
          EXPECT_EQ(video[0]["field_order"], "progressive");
          // The field order is only a flag (an encoder writes it progressive
          // over combed frames too); idet looks at the pictures. The source
          // measures 25 of 25 frames interlaced.
-         Combing c = CountCombedFrames(out);
-         std::printf("[ measured ] interlaced source: %d of %d output frames combed\n", c.interlaced, c.frames);
-         EXPECT_GE(c.frames, 20);
-         EXPECT_LE(c.interlaced, c.frames / 10);
+         Combing combing = CountCombedFrames(out);
+         std::printf("[ measured ] interlaced source: %d of %d output frames combed\n", combing.interlaced,
+                     combing.frames);
+         EXPECT_GE(combing.frames, 20);
+         EXPECT_LE(combing.interlaced, combing.frames / 10);
        }},
       {"a 30 fps cap keeps picture and sound together", "flash.mkv", &kIphone30,
-       [](const std::string& out) { ExpectInSyncUnderCap(out, 30); }},
+       [](const Converted& c) { ExpectInSyncUnderCap(c.output, 30); }},
       {"a 15 fps cap keeps picture and sound together", "flash.mkv", &k3gp,
-       [](const std::string& out) { ExpectInSyncUnderCap(out, 15); }},
+       [](const Converted& c) { ExpectInSyncUnderCap(c.output, 15); }},
       {"an MP3 with a cover picture gives sound without a video track", "cover.mp3", &kIphone,
-       [](const std::string& out) {
+       [](const Converted& c) {
+         const std::string& out = c.output;
          EXPECT_TRUE(Streams(out, "video").empty());
          auto audio = Streams(out, "audio");
          ASSERT_EQ(audio.size(), 1u);
          EXPECT_EQ(audio[0]["codec_name"], "aac");
        }},
       {"96 kHz sound comes out at 48 kHz", "hires.mkv", &kIphone,
-       [](const std::string& out) {
+       [](const Converted& c) {
+         const std::string& out = c.output;
          auto audio = Streams(out, "audio");
          ASSERT_EQ(audio.size(), 1u);
          EXPECT_EQ(audio[0]["codec_name"], "aac");
          EXPECT_EQ(audio[0]["sample_rate"], "48000");
        }},
       {"the audio track flagged default is the one kept", "twotracks.mkv", &kIphone,
-       [](const std::string& out) {
+       [](const Converted& c) {
+         const std::string& out = c.output;
          auto audio = Streams(out, "audio");
          ASSERT_EQ(audio.size(), 1u);
          double frequency = DominantFrequency(out);
@@ -295,7 +326,8 @@ const std::vector<Row>& Rows() {
          EXPECT_NEAR(frequency, 1000, 100) << "not the default track's tone";
        }},
       {"an HDR picture is mapped to BT.709 for an 8-bit H.264 device", "hdr.mkv", &kIphone,
-       [](const std::string& out) {
+       [](const Converted& c) {
+         const std::string& out = c.output;
          auto video = Streams(out, "video");
          ASSERT_EQ(video.size(), 1u);
          EXPECT_EQ(video[0]["pix_fmt"], "yuv420p");
@@ -303,18 +335,32 @@ const std::vector<Row>& Rows() {
          EXPECT_EQ(video[0]["color_primaries"], "bt709");
        }},
       {"5.1 sound keeps a 6-channel track beside the stereo one on a TV", "surround.mkv", &kAppleTv,
-       [](const std::string& out) {
+       [](const Converted& c) {
+         const std::string& out = c.output;
          auto audio = Streams(out, "audio");
          ASSERT_EQ(audio.size(), 2u);
          EXPECT_EQ(audio[0]["codec_name"] + " " + audio[0]["channels"], "aac 2");
          EXPECT_EQ(audio[1]["codec_name"] + " " + audio[1]["channels"], "ac3 6");
        }},
       {"text subtitles stay a track with their language", "subtitled.mkv", &kIphone,
-       [](const std::string& out) {
+       [](const Converted& c) {
+         const std::string& out = c.output;
          auto subtitles = Streams(out, "subtitle");
          ASSERT_EQ(subtitles.size(), 1u);
          EXPECT_EQ(subtitles[0]["codec_name"], "mov_text");
          EXPECT_EQ(subtitles[0]["tag:language"], "fre");
+       }},
+      {"a source that already fits is copied, its video untouched", "fits.mp4", &kIphone,
+       [](const Converted& c) {
+         EXPECT_EQ(c.status, "Done (copied, no quality lost)");
+         EXPECT_EQ(VideoPacketsHash(c.output), VideoPacketsHash(c.clip));
+       }},
+      {"a 25 fps source becomes a PAL disc, not 29.97", "pal25.mkv", &kDvd,
+       [](const Converted& c) {
+         auto video = Streams(c.output, "video");
+         ASSERT_EQ(video.size(), 1u);
+         EXPECT_EQ(video[0]["width"] + "x" + video[0]["height"], "720x576");
+         EXPECT_EQ(video[0]["avg_frame_rate"], "25/1");
        }},
   };
   return rows;
@@ -323,7 +369,8 @@ const std::vector<Row>& Rows() {
 // One headless run: every clip of the rows for one device, two at a time.
 struct DeviceRun {
   ProgramResult result;
-  std::map<std::string, std::string> outputs;  // clip -> the file written
+  std::map<std::string, std::string> outputs;   // clip -> the file written
+  std::map<std::string, std::string> statuses;  // clip -> its last status line
 };
 
 DeviceRun ConvertFor(const Target& target, const std::string& dir, const std::set<std::string>& clips) {
@@ -333,11 +380,13 @@ DeviceRun ConvertFor(const Target& target, const std::string& dir, const std::se
   for (const std::string& clip : clips) args.push_back(dir + clip);
   DeviceRun run;
   run.result = RunProgram(args);
-  // A converted file is listed as "clip -> output".
+  // Each clip's status changes are printed as "clip: status", and a
+  // converted file is listed as "clip -> output" at the end.
   for (const std::string& clip : clips) {
-    std::string prefix = clip + " -> ";
-    for (const std::string& line : Lines(run.result.output))
-      if (line.rfind(prefix, 0) == 0) run.outputs[clip] = line.substr(prefix.size());
+    for (const std::string& line : Lines(run.result.output)) {
+      if (line.rfind(clip + " -> ", 0) == 0) run.outputs[clip] = line.substr(clip.size() + 4);
+      if (line.rfind(clip + ": ", 0) == 0) run.statuses[clip] = line.substr(clip.size() + 2);
+    }
   }
   return run;
 }
@@ -381,7 +430,7 @@ TEST(DecisionsTest, EachDecisionShowsInTheFileWritten) {
       ADD_FAILURE() << row.clip << " was not converted:\n" << run.result.output;
       continue;
     }
-    row.check(output->second);
+    row.check({dir + row.clip, output->second, run.statuses.at(row.clip)});
   }
 }
 
