@@ -5,6 +5,7 @@
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
 #include "engine/ConverterCommand.h"
+#include "platform/DBusDesktopSession.h"
 #include "platform/QtEventLoop.h"
 #include "ui/MyOneInstance.h"
 #include "ui/TFormMain.h"
@@ -126,6 +127,8 @@ int Run(QApplication& app, const std::vector<std::string>& files) {
   MainWindow window;
   TFormMain::Options options;
   options.args = files;
+  options.session = std::make_shared<platform::DBusDesktopSession>();
+  options.keepQueue = true;
   form.emplace(loop, window, options);
   window.attach(*form);
   oneInstance.OnActivate = [&window] { window.activate(); };

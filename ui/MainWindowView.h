@@ -63,4 +63,9 @@ class MainWindowView {
   virtual void setStatusLine(const std::string& text) = 0;
   // The window's title ("37% – Norvale" while converting).
   virtual void setWindowCaption(const std::string& text) = 0;
+
+  // Whether the user is working in this window now, so a finished queue is
+  // seen without a desktop notification. A view without a window (the
+  // headless mode's terminal) counts as active.
+  virtual bool windowActive() const { return true; }
 };

@@ -8,8 +8,10 @@
 #include "core/SysUtils.h"
 #include "engine/DownloadQueue.h"
 #include "engine/MyVideo.h"
+#include "ui/SavedQueue.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 TFormMain::TFormMain(platform::EventLoop& loop, MainWindowView& view, Options options)
@@ -30,6 +32,7 @@ TFormMain::TFormMain(platform::EventLoop& loop, MainWindowView& view, Options op
 }
 
 TFormMain::~TFormMain() {
+  if (options_.session) options_.session->release();
   // The workers may still point at job records: stop them before the
   // records go.
   queue_.reset();
@@ -138,10 +141,23 @@ void TFormMain::InitHandler(platform::Message& m) {
     return;
   }
 
+  // Read before the arguments are queued: their rows would rewrite it.
+  SavedQueueContents saved;
+  if (options_.keepQueue) saved = ReadSavedQueue(SavedQueuePath());
   DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Check parameters");
   for (const std::string& arg : options_.args) {
     DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Adding [%s]", arg.c_str());
     AddFileToQueue(arg);
+  }
+  if (options_.keepQueue) {
+    if (saved.state == SavedQueueContents::State::Corrupt) {
+      // Kept aside for whoever looks into it; the next start asks nothing.
+      std::string path = SavedQueuePath();
+      DebugLog(LOG_GENERAL, "TFormMain::InitHandler: saved queue %s refused (%s), kept as %s.corrupt", path.c_str(),
+               saved.problem.c_str(), path.c_str());
+      std::rename(path.c_str(), (path + ".corrupt").c_str());
+    }
+    OfferSavedQueue(saved.files);
   }
   DebugLog(LOG_GENERAL, "TFormMain::InitHandler END");
 }
@@ -178,6 +194,10 @@ void TFormMain::FormClose() {
   p.OutputResolution = choices.ComboResolution.currentText();
   p.OutputAspectRatio = choices.ComboAspectRatio.currentText();
   if (options_.savePreferences) Config().SaveToRegistry();
+  // The files this quit stops stay in the saved queue for the next start.
+  SaveQueue();
+  savingQueue_ = false;
+  if (options_.session) options_.session->release();
   // Only the converters this window started, never other programs' ones;
   // each stopped job removes its partial output.
   if (queue_) queue_->endConversions(2000);

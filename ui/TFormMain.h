@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopSession.h"
 #include "platform/EventLoop.h"
 #include "platform/MediaProbe.h"
 #include "platform/RecursiveLock.h"
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,14 @@ class TFormMain {
     // What the workers check sources and outputs with; unset: the system's
     // ffprobe. Tests whose stand-in converter writes no media set nullptr.
     std::optional<std::shared_ptr<platform::MediaProbe>> probe;
+    // Told when the queue finishes while the window is not active, and asked
+    // not to suspend while files convert; unset, nobody is (the headless
+    // mode, which has no desktop to tell).
+    std::shared_ptr<platform::DesktopSession> session;
+    // Keeps the files still to convert in SavedQueuePath() as the queue
+    // changes and offers them at the next start (the window only: a headless
+    // run is given its files every time).
+    bool keepQueue = false;
   };
 
   // The construction of the window: loads the preferences and posts UM_INIT,
@@ -214,6 +224,24 @@ class TFormMain {
   int finishedRuns_ = 0;
   // The running job last scrolled into view.
   int32_t shownRunningJob_ = 0;
+
+  // The desktop session's part: from the first file queued to the last one
+  // finished, the session is asked not to suspend; at the end, a window in
+  // the background sends a notification of what this run did.
+  void UpdateSession(bool busy);
+  bool busy_ = false;
+  // Jobs already finished when the queue started running, left out of its
+  // notification.
+  std::set<int32_t> finishedBefore_;
+  // Tells the notification's button whether this window still exists.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+
+  // The saved queue: written whenever the unfinished files change, from the
+  // offer at start until the close.
+  void OfferSavedQueue(const std::vector<std::string>& saved);
+  void SaveQueue();
+  bool savingQueue_ = false;
+  std::vector<std::string> savedFiles_;
 };
 
 #define LOCK_GRID() LockGrid(__FILE_NAME__, __LINE__)

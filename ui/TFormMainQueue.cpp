@@ -1,5 +1,6 @@
 // The queue list: turning files into jobs and rows, the two window locks, and
 // the handlers that change rows when workers report.
+#include "core/Configuration.h"
 #include "core/DebugLog.h"
 #include "core/SysUtils.h"
 #include "engine/DownloadQueue.h"
@@ -9,6 +10,7 @@
 #include "platform/Clock.h"
 #include "ui/FailureReason.h"
 #include "ui/QueueOverview.h"
+#include "ui/SavedQueue.h"
 #include "ui/SizeText.h"
 #include "ui/TFormMain.h"
 
@@ -178,6 +180,8 @@ void TFormMain::UpdateOverview() {
   }
   view_.setStatusLine(counts.total > 0 ? StatusLineText(counts) : std::string());
   bool busy = counts.converting + counts.waiting > 0;
+  UpdateSession(busy);
+  SaveQueue();
   view_.setWindowCaption(busy && counted > 0
                              ? std::to_string(static_cast<int>(converted * 100 / counted)) + "% \u2013 Norvale"
                              : std::string("Norvale"));
@@ -186,6 +190,86 @@ void TFormMain::UpdateOverview() {
     shownRunningJob_ = list.rowData(firstRunning)->id;
     list.scrollToRow(firstRunning);
   }
+}
+
+namespace {
+
+// "12 files converted, 1 failed, 2 stopped": the parts that are not zero,
+// "converted" always.
+std::string FinishedText(int converted, int failed, int stopped) {
+  std::string text = std::to_string(converted) + (converted == 1 ? " file converted" : " files converted");
+  if (failed > 0) text += ", " + std::to_string(failed) + " failed";
+  if (stopped > 0) text += ", " + std::to_string(stopped) + " stopped";
+  return text;
+}
+
+}  // namespace
+
+void TFormMain::UpdateSession(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  auto& session = options_.session;
+  QueueListView& list = view_.queueList();
+  if (busy) {
+    finishedBefore_.clear();
+    for (int row = 0; row < list.rowCount(); ++row)
+      if (MyVideo* job = list.rowData(row); job && job->done) finishedBefore_.insert(job->id);
+    if (session) session->inhibitSleep("Converting videos");
+    return;
+  }
+  if (!session) return;
+  session->release();
+  if (view_.windowActive()) return;  // the user sees the list
+  int converted = 0;
+  int failed = 0;
+  int stopped = 0;
+  for (int row = 0; row < list.rowCount(); ++row) {
+    MyVideo* job = list.rowData(row);
+    if (!job || !job->done || finishedBefore_.count(job->id)) continue;
+    std::string status = list.subText(row, 2);
+    if (IsDoneStatus(status))
+      ++converted;
+    else if (status == "Stopped")
+      ++stopped;
+    else
+      ++failed;
+  }
+  // Where the workers wrote (the preferences change only on this thread).
+  std::string folder = UsableOutputFolder(Config().prefs.SaveTo);
+  std::weak_ptr<int> alive = alive_;
+  session->notify(FinishedText(converted, failed, stopped), "Saved in " + folder, "Open folder", [this, alive, folder] {
+    if (alive.lock()) OpenWithDesktop(folder);
+  });
+}
+
+void TFormMain::OfferSavedQueue(const std::vector<std::string>& saved) {
+  if (!saved.empty()) {
+    std::string question = saved.size() == 1 ? std::string("Continue converting 1 file?")
+                                             : "Continue converting " + std::to_string(saved.size()) + " files?";
+    if (view_.ask(question, "Yes", "No"))
+      for (const std::string& file : saved) AddFileToQueue(file);
+  }
+  savingQueue_ = true;
+  // Forces a write: "No" forgets the saved files even when nothing else is queued.
+  savedFiles_ = saved;
+  SaveQueue();
+}
+
+void TFormMain::SaveQueue() {
+  if (!savingQueue_) return;
+  std::vector<std::string> files;
+  QueueListView& list = view_.queueList();
+  for (int row = 0; row < list.rowCount(); ++row) {
+    MyVideo* job = list.rowData(row);
+    if (job && !job->done) files.push_back(job->url);
+  }
+  if (files == savedFiles_) return;
+  std::string error;
+  if (!WriteSavedQueue(SavedQueuePath(), files, &error)) {
+    DebugLog(LOG_GENERAL, "TFormMain::SaveQueue: %s", error.c_str());
+    return;
+  }
+  savedFiles_ = std::move(files);
 }
 
 bool TFormMain::StopJob(MyVideo* job) {

@@ -3,6 +3,7 @@ add_library(norvale_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/FailureReason.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QueueListModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QueueOverview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SavedQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SizeText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMainCommands.cpp

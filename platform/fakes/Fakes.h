@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/DesktopSession.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Shell.h"
 
@@ -66,6 +67,42 @@ class RecordingShell : public Shell {
   std::vector<std::string> asked;
   std::map<std::string, std::string> defaults;
   bool failQueries = false;
+};
+
+// Records notifications and requests not to suspend; a test presses a
+// notification's button with press().
+class RecordingDesktopSession : public DesktopSession {
+ public:
+  struct Notification {
+    std::string summary;
+    std::string body;
+    std::string actionLabel;
+    std::function<void()> onAction;
+  };
+
+  bool notify(const std::string& summary, const std::string& body, const std::string& actionLabel,
+              std::function<void()> onAction) override {
+    notifications.push_back({summary, body, actionLabel, std::move(onAction)});
+    return true;
+  }
+  bool inhibitSleep(const std::string& reason) override {
+    if (!inhibited) inhibitReasons.push_back(reason);
+    inhibited = true;
+    return true;
+  }
+  void release() override {
+    if (inhibited) ++releases;
+    inhibited = false;
+  }
+  // Presses the button of the last notification.
+  void press() {
+    if (!notifications.empty() && notifications.back().onAction) notifications.back().onAction();
+  }
+
+  std::vector<Notification> notifications;
+  std::vector<std::string> inhibitReasons;  // one per request taken
+  int releases = 0;                         // requests given up
+  bool inhibited = false;
 };
 
 // Installs a fake for the lifetime of a scope and restores the real one.

@@ -59,6 +59,7 @@ class RecordingView : public MainWindowView {
   }
   void setStatusLine(const std::string& text) override { statusLine = text; }
   void setWindowCaption(const std::string& text) override { caption = text; }
+  bool windowActive() const override { return active; }
 
   QueueListModel list;
   bool placeholder = false;
@@ -79,6 +80,7 @@ class RecordingView : public MainWindowView {
   std::vector<std::string> details;
   std::string statusLine;
   std::string caption = "Norvale";
+  bool active = true;
 };
 
 // A converter stand-in run through sh: it prints ffmpeg-like progress and
@@ -116,6 +118,8 @@ class FormTest : public ::testing::Test {
     options.args = args;
     // The stand-in converter copies text files, which no probe reads as media.
     options.probe = std::shared_ptr<platform::MediaProbe>();
+    options.session = session;
+    options.keepQueue = keepQueue;
     form = std::make_unique<TFormMain>(loop, view, options);
     Preferences& p = Config().prefs;
     p.SaveTo = dir + "out/";
@@ -160,5 +164,8 @@ class FormTest : public ::testing::Test {
   platform::FakeEventLoop loop;
   RecordingView view;
   platform::RecordingMessageBoxes boxes;
+  std::shared_ptr<platform::RecordingDesktopSession> session = std::make_shared<platform::RecordingDesktopSession>();
+  // Whether the window keeps and offers the saved queue.
+  bool keepQueue = false;
   std::unique_ptr<TFormMain> form;
 };

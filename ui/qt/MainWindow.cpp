@@ -262,6 +262,8 @@ void MainWindow::setStatusLine(const std::string& text) {
 
 void MainWindow::setWindowCaption(const std::string& text) { setWindowTitle(Text(text)); }
 
+bool MainWindow::windowActive() const { return isActiveWindow() && !isMinimized(); }
+
 void MainWindow::setDeleteEnabled(bool enabled) { buttonDelete_->setEnabled(enabled); }
 
 // The box cannot be typed into, so its text is always the folder last set:

@@ -53,6 +53,7 @@ class MainWindow : public QWidget, public MainWindowView {
   void showDetails(const std::string& title, const std::string& text) override;
   void setStatusLine(const std::string& text) override;
   void setWindowCaption(const std::string& text) override;
+  bool windowActive() const override;
 
   // The dialogs, provided by whoever built them.
   std::function<void()> onShowSettings;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/DesktopSession.h"
+
+#include <QDBusConnection>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// The freedesktop services over D-Bus: org.freedesktop.Notifications on the
+// session bus for notify(); for inhibitSleep(), logind's Manager.Inhibit
+// ("sleep", mode "block") on the system bus, whose answer is a file
+// descriptor held until release(), else org.freedesktop.ScreenSaver
+// Inhibit/UnInhibit on the session bus. Every call is asynchronous: the
+// answers arrive on the thread's event loop, so a slow or missing service
+// never holds the window up.
+class DBusDesktopSession : public DesktopSession {
+ public:
+  // The user's session and system buses.
+  DBusDesktopSession();
+  // Given buses (tests use one started for them); no system bus skips logind.
+  DBusDesktopSession(QDBusConnection session, std::optional<QDBusConnection> system);
+  ~DBusDesktopSession() override;
+
+  bool notify(const std::string& summary, const std::string& body, const std::string& actionLabel,
+              std::function<void()> onAction) override;
+  bool inhibitSleep(const std::string& reason) override;
+  void release() override;
+
+  // Whether a request not to suspend is held now (an answer has come).
+  bool holdingInhibit() const;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,212 @@
+// The desktop session and the saved queue, as the window's logic uses them:
+// a notification when a queue finishes in the background, no suspend while
+// files convert, and the files still to convert kept across a quit.
+#include "tests/ui/FormTestSupport.h"
+#include "ui/SavedQueue.h"
+
+#include <cstdio>
+
+namespace {
+
+using Notification = platform::RecordingDesktopSession::Notification;
+
+// A queue of one converted and one failed file, in the background or not.
+TEST_F(FormTest, FinishedQueueNotifiesOnlyInTheBackground) {
+  struct Case {
+    bool active;
+    size_t notifications;
+  };
+  for (Case c : {Case{false, 1}, Case{true, 0}}) {
+    SCOPED_TRACE(c.active ? "active window" : "window in the background");
+    form.reset();
+    session = std::make_shared<platform::RecordingDesktopSession>();
+    view = RecordingView();
+    view.active = c.active;
+    platform::RecordingShell shell;
+    platform::ScopedShell useShell(&shell);
+    Init(1);
+    form->AddFileToQueue(Source("good.avi"));
+    form->AddFileToQueue(Source("bad-fail.avi"));
+    // Asked once, for the whole queue, as the first file is queued.
+    EXPECT_TRUE(session->inhibited);
+    EXPECT_EQ(session->inhibitReasons, std::vector<std::string>{"Converting videos"});
+    PumpUntil([&] { return form->UnfinishedCount() == 0; });
+
+    EXPECT_FALSE(session->inhibited);
+    EXPECT_EQ(session->releases, 1);
+    ASSERT_EQ(session->notifications.size(), c.notifications);
+    if (c.notifications == 0) continue;
+    const Notification& n = session->notifications[0];
+    EXPECT_EQ(n.summary, "1 file converted, 1 failed");
+    EXPECT_EQ(n.body, "Saved in " + dir + "out/");
+    EXPECT_EQ(n.actionLabel, "Open folder");
+    session->press();
+    EXPECT_EQ(shell.opened, std::vector<std::string>{dir + "out/"});
+  }
+}
+
+// A second queue in the same run counts only its own files, and asks again
+// not to suspend.
+TEST_F(FormTest, SecondQueueNotifiesItsOwnFiles) {
+  view.active = false;
+  Init(2);
+  form->AddFileToQueue(Source("one.avi"));
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+  form->AddFileToQueue(Source("two.avi"));
+  form->AddFileToQueue(Source("three.avi"));
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+
+  ASSERT_EQ(session->notifications.size(), 2u);
+  EXPECT_EQ(session->notifications[0].summary, "1 file converted");
+  EXPECT_EQ(session->notifications[1].summary, "2 files converted");
+  EXPECT_EQ(session->inhibitReasons.size(), 2u);
+  EXPECT_EQ(session->releases, 2);
+}
+
+// Quitting while a file converts gives the request up and tells nobody; a
+// button pressed after the window has gone does nothing.
+TEST_F(FormTest, CloseReleasesTheSessionWithoutANotification) {
+  view.active = false;
+  platform::RecordingShell shell;
+  platform::ScopedShell useShell(&shell);
+  Init(1);
+  form->AddFileToQueue(Source("first.avi"));
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+  form->AddFileToQueue(Source("long-slow.avi"));
+  ASSERT_TRUE(session->inhibited);
+  form->FormClose();
+  EXPECT_FALSE(session->inhibited);
+  form.reset();
+  EXPECT_EQ(session->notifications.size(), 1u);
+  session->press();
+  EXPECT_TRUE(shell.opened.empty());
+}
+
+// Paths that only a byte-exact format keeps.
+TEST(SavedQueueFile, RoundTripKeepsEveryPath) {
+  std::string path = testing_support::MakeTempDir("queue") + "state/Norvale/queue";
+  std::vector<std::string> files = {"/home/u/Videos/plain.mp4",   "/home/u/with space/and\nnewline.avi",
+                                    "/home/u/12 34 \\ back.mkv",  std::string("/home/u/latin1-\xe9t\xe9.avi"),
+                                    "/home/u/trailing-newline\n", "relative.mp4"};
+  std::string error;
+  ASSERT_TRUE(WriteSavedQueue(path, files, &error)) << error;
+  SavedQueueContents read = ReadSavedQueue(path);
+  EXPECT_EQ(read.state, SavedQueueContents::State::Read);
+  EXPECT_EQ(read.files, files);
+
+  // Nothing left to convert: no file at all.
+  ASSERT_TRUE(WriteSavedQueue(path, {}, &error)) << error;
+  EXPECT_EQ(ReadSavedQueue(path).state, SavedQueueContents::State::Missing);
+  EXPECT_TRUE(WriteSavedQueue(path, {}, &error)) << error;
+}
+
+TEST(SavedQueueFile, CorruptFilesAreRefusedWhole) {
+  std::string dir = testing_support::MakeTempDir("queue");
+  const char* cases[] = {
+      "",                                    // empty, not even the header
+      "Norvale queue 2\n6 /a.mp4\n",         // a later format
+      "Norvale queue 1\n7 /a.mp4\n",         // length past the end
+      "Norvale queue 1\n5 /a.mp4\n",         // length short of the newline
+      "Norvale queue 1\n6 /a.mp4",           // cut before the newline
+      "Norvale queue 1\nx /a.mp4\n",         // no number
+      "Norvale queue 1\n0 \n",               // an empty path
+      "Norvale queue 1\n6 /a.mp4\ngarbage",  // good entry, then rubbish
+      "Norvale queue 1\n99999999999 /a\n",   // a length no file has
+      "\x89PNG\r\n\x1a\n",                   // some other file
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    std::string path = testing_support::WriteFile(dir + "queue", text);
+    SavedQueueContents read = ReadSavedQueue(path);
+    EXPECT_EQ(read.state, SavedQueueContents::State::Corrupt);
+    EXPECT_TRUE(read.files.empty());
+    EXPECT_FALSE(read.problem.empty());
+  }
+}
+
+// The window with the saved queue on, in a home of its own test by test.
+class SavedQueueFormTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    keepQueue = true;
+    std::remove(SavedQueuePath().c_str());
+    std::remove((SavedQueuePath() + ".corrupt").c_str());
+  }
+  std::vector<std::string> Saved() { return ReadSavedQueue(SavedQueuePath()).files; }
+};
+
+// Written as the queue changes: a converted file leaves it, a file still
+// converting at a quit stays for the next start, which offers it.
+TEST_F(SavedQueueFormTest, UnfinishedFilesAreOfferedAtTheNextStart) {
+  Init(1);
+  std::string done = Source("done.avi");
+  std::string running = Source("running-slow.avi");
+  std::string waiting = Source("waiting.avi");
+  form->AddFileToQueue(done);
+  EXPECT_EQ(Saved(), std::vector<std::string>{done});
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+  EXPECT_EQ(ReadSavedQueue(SavedQueuePath()).state, SavedQueueContents::State::Missing);
+  form->AddFileToQueue(running);
+  form->AddFileToQueue(waiting);
+  EXPECT_EQ(Saved(), (std::vector<std::string>{running, waiting}));
+  form->FormClose();
+  form.reset();
+  EXPECT_EQ(Saved(), (std::vector<std::string>{running, waiting}));
+
+  view = RecordingView();
+  view.answer = true;
+  Init(1);
+  EXPECT_EQ(view.questions, std::vector<std::string>{"Continue converting 2 files? [Yes/No]"});
+  ASSERT_EQ(view.list.rowCount(), 2);
+  EXPECT_EQ(view.list.caption(0), "running-slow.avi");
+  EXPECT_EQ(view.list.caption(1), "waiting.avi");
+  EXPECT_EQ(Saved(), (std::vector<std::string>{running, waiting}));
+  form->StopAllJobs();
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+}
+
+// "No" forgets the saved files; the files given on the command line are
+// queued either way, and are what the file holds afterwards.
+TEST_F(SavedQueueFormTest, NoForgetsTheSavedFiles) {
+  std::string old = Source("old-slow.avi");
+  std::string given = Source("given-slow.avi");
+  std::string error;
+  ASSERT_TRUE(WriteSavedQueue(SavedQueuePath(), {old}, &error)) << error;
+  args = {given};
+  view.answer = false;
+  Init(1);
+  EXPECT_EQ(view.questions, std::vector<std::string>{"Continue converting 1 file? [Yes/No]"});
+  ASSERT_EQ(view.list.rowCount(), 1);
+  EXPECT_EQ(view.list.caption(0), "given-slow.avi");
+  EXPECT_EQ(Saved(), std::vector<std::string>{given});
+  form->StopAllJobs();
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+  EXPECT_EQ(ReadSavedQueue(SavedQueuePath()).state, SavedQueueContents::State::Missing);
+}
+
+// A damaged file asks nothing, queues nothing and is kept aside byte for
+// byte; the headless mode (keepQueue off) neither reads nor writes one.
+TEST_F(SavedQueueFormTest, CorruptFileIsKeptAsideAndHeadlessLeavesItAlone) {
+  std::string damaged = "Norvale queue 1\n40 /cut";
+  testing_support::WriteFile(SavedQueuePath(), damaged);
+
+  keepQueue = false;
+  Init(1);
+  form->AddFileToQueue(Source("headless-slow.avi"));
+  EXPECT_TRUE(view.questions.empty());
+  EXPECT_EQ(testing_support::ReadFile(SavedQueuePath()), damaged);
+  form->StopAllJobs();
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+  form.reset();
+
+  view = RecordingView();
+  keepQueue = true;
+  Init(1);
+  EXPECT_TRUE(view.questions.empty());
+  EXPECT_EQ(view.list.rowCount(), 0);
+  EXPECT_EQ(testing_support::ReadFile(SavedQueuePath() + ".corrupt"), damaged);
+  EXPECT_EQ(ReadSavedQueue(SavedQueuePath()).state, SavedQueueContents::State::Missing);
+}
+
+}  // namespace
