@@ -79,6 +79,15 @@ StreamInfo PhoneAudio() {
   return s;
 }
 
+StreamInfo Subtitle() {
+  StreamInfo s;
+  s.index = 2;
+  s.type = StreamType::Subtitle;
+  s.codec = "subrip";
+  s.language = "eng";
+  return s;
+}
+
 MediaInfo PhoneClip() {
   MediaInfo m;
   m.container = "mov,mp4,m4a,3gp,3g2,mj2";
@@ -261,6 +270,14 @@ TEST(CopyDecision, EachStreamMustAlreadyFitTheFormat) {
        CopyTo({"-map", "0:V:0", "-map", "0:a:1", "-c", "copy", "-movflags", "+faststart"}, "mp4")},
       {"no sound: the picture alone", [](MediaInfo& m) { m.streams.pop_back(); }, kPhoneH264, "fps=60", "",
        CopyTo({"-map", "0:V:0", "-c", "copy", "-movflags", "+faststart"}, "mp4")},
+      {"text subtitles the device keeps as tracks",
+       [](MediaInfo& m) { m.streams.push_back(Subtitle()); },
+       kPhoneH264,
+       "fps=60 subtitles=mov_text",
+       "subtitles are converted",
+       {}},
+      {"subtitles the device takes none of", [](MediaInfo& m) { m.streams.push_back(Subtitle()); }, kPhoneH264,
+       "fps=60", "", phoneCopy},
       {"sound alone for a video format",
        [](MediaInfo& m) { m.streams.erase(m.streams.begin()); },
        kPhoneH264,
