@@ -47,6 +47,7 @@ struct DBusDesktopSession::State {
   std::optional<QDBusConnection> system;
   DesktopSessionReceiver receiver;  // parent of every pending watcher
   bool listening = false;
+  int pending = 0;  // calls whose answers have not come
   // The buttons of notifications still on screen, by notification id.
   std::map<uint, std::function<void()>> actions;
   // The request not to suspend: wanted from inhibitSleep to release; the
@@ -62,7 +63,9 @@ struct DBusDesktopSession::State {
   template <typename Done>
   void whenAnswered(const QDBusPendingCall& call, Done done) {
     auto* watcher = new QDBusPendingCallWatcher(call, &receiver);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &receiver, [done](QDBusPendingCallWatcher* w) {
+    ++pending;
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &receiver, [this, done](QDBusPendingCallWatcher* w) {
+      --pending;
       done(*w);
       w->deleteLater();
     });
@@ -179,6 +182,8 @@ void DBusDesktopSession::release() {
   if (s.screenSaverCookie) s.unInhibitScreenSaver(*s.screenSaverCookie);
   s.screenSaverCookie.reset();
 }
+
+int DBusDesktopSession::pendingCalls() const { return state_->pending; }
 
 bool DBusDesktopSession::holdingInhibit() const {
   return state_->logindLock.isValid() || state_->screenSaverCookie.has_value();

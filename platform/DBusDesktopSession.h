@@ -31,6 +31,8 @@ class DBusDesktopSession : public DesktopSession {
 
   // Whether a request not to suspend is held now (an answer has come).
   bool holdingInhibit() const;
+  // Calls still waiting for their answers.
+  int pendingCalls() const;
 
  private:
   struct State;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  ffmpeg xdg-utils
+  ffmpeg xdg-utils dbus-daemon
   libgtest-dev libgmock-dev locales libbenchmark-dev
   fonts-dejavu-core
 )
