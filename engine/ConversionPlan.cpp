@@ -208,9 +208,14 @@ ConversionPlan MakeConversionPlan(const platform::MediaInfo* source, const Devic
   }
   for (size_t i = 0; i < chain.size(); ++i) plan.videoFilters += (i ? "," : "") + chain[i];
 
-  if (!dvdTarget.empty()) plan.maps = {"-target", dvdTarget};
+  // -target is an output option: it goes after every input, the black
+  // picture's included.
+  auto addTarget = [&] {
+    if (!dvdTarget.empty()) plan.maps.insert(plan.maps.end(), {"-target", dvdTarget});
+  };
   if (!source) {
-    plan.maps.insert(plan.maps.end(), {"-map", "0:V:0?", "-map", "0:a:0?"});
+    plan.maps = {"-map", "0:V:0?", "-map", "0:a:0?"};
+    addTarget();
     return plan;
   }
   if (video) {
@@ -273,5 +278,6 @@ ConversionPlan MakeConversionPlan(const platform::MediaInfo* source, const Devic
     keptSubtitles = true;
   }
   if (keptSubtitles) plan.maps.insert(plan.maps.end(), {"-c:s", device.subtitles});
+  addTarget();
   return plan;
 }

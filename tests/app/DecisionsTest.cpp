@@ -215,6 +215,7 @@ const std::map<std::string, std::string> kClips = {
      "-f lavfi -i testsrc2=s=320x180:r=30:d=1 -f lavfi -i sine=r=48000:d=1 -c:v libx264 -profile:v high "
      "-pix_fmt yuv420p -c:a aac -ac 2 -movflags +faststart"},
     {"pal25.mkv", "-f lavfi -i testsrc2=s=320x240:r=25:d=1 -f lavfi -i sine=d=1 -c:v mpeg4 -c:a mp2"},
+    {"song.mp3", "-f lavfi -i sine=d=1 -c:a libmp3lame"},
     // french.srt is written beside the clips first.
     {"subtitled.mkv",
      "-f lavfi -i testsrc2=s=160x90:r=25:d=1 -f lavfi -i sine=d=1 -i french.srt -map 0 -map 1 -map 2 -c:v mpeg4 "
@@ -361,6 +362,13 @@ const std::vector<Row>& Rows() {
          ASSERT_EQ(video.size(), 1u);
          EXPECT_EQ(video[0]["width"] + "x" + video[0]["height"], "720x576");
          EXPECT_EQ(video[0]["avg_frame_rate"], "25/1");
+       }},
+      {"sound alone on a disc player gets a black picture as long as the sound", "song.mp3", &kDvd,
+       [](const Converted& c) {
+         auto video = Streams(c.output, "video");
+         ASSERT_EQ(video.size(), 1u);
+         EXPECT_EQ(video[0]["width"] + "x" + video[0]["height"], "720x480");
+         EXPECT_EQ(Streams(c.output, "audio").size(), 1u);
        }},
   };
   return rows;

@@ -230,7 +230,10 @@ TEST(ConversionPlan, DiscStandardFollowsTheSource) {
     SCOPED_TRACE(testing::Message() << c.fps << " fps, " << c.chosen);
     MediaInfo source = c.fps > 0 ? Source({Video(1920, 1080, c.fps), Audio(48000)}) : Source({Audio(48000)});
     ConversionPlan plan = MakeConversionPlan(&source, Traits(c.chosen + " aspect=16:9 dvd needs-video"));
-    EXPECT_TRUE(Contains(plan.maps, {"-target", c.target}));
+    // An output option: after every input, the black picture's included.
+    ASSERT_GE(plan.maps.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(plan.maps.end() - 2, plan.maps.end()),
+              (std::vector<std::string>{"-target", c.target}));
     EXPECT_TRUE(Has(plan.videoFilters, c.size + ",setsar=1")) << plan.videoFilters;
     EXPECT_TRUE(Has(plan.videoFilters, "pad=aspect=16/9")) << plan.videoFilters;
     EXPECT_TRUE(Has(plan.videoFilters, c.target == "pal-dvd" ? "fps=25" : "fps=30000/1001")) << plan.videoFilters;
