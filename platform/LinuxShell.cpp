@@ -6,8 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <poll.h>
+#include <sys/syscall.h>
+
 #include <atomic>
 #include <cerrno>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -15,6 +22,78 @@ namespace {
 class LinuxShell : public Shell {
  public:
   bool open(const std::string& target) override { return SpawnDetached({"xdg-open", target}); }
+
+  bool openReporting(const std::string& target, std::function<void(const std::string&)> onFailure) override {
+    pid_t pid = StartChild({"xdg-open", target});
+    if (pid <= 0) return false;
+    // xdg-open may run the player itself (no desktop environment), so it is
+    // waited for on a thread of its own, which also reaps it.
+    std::thread([pid, onFailure = std::move(onFailure)] {
+      std::optional<int> status = ExitWithin(pid, 2000);
+      if (status && *status != 0 && onFailure) {
+        std::string reason = XdgOpenFailure(*status);
+        if (QCoreApplication* app = QCoreApplication::instance())
+          QMetaObject::invokeMethod(
+              app, [onFailure, reason] { onFailure(reason); }, Qt::QueuedConnection);
+      }
+      if (!status) {
+        int ignored = 0;
+        while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+        }
+      }
+    }).detach();
+    return true;
+  }
+
+ private:
+  // Starts a program as a child in a session of its own, input and output
+  // on /dev/null; its pid, or 0.
+  static pid_t StartChild(const std::vector<std::string>& argv) {
+    std::string program = FindProgram(argv[0]);
+    if (program.empty()) return 0;
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0) return 0;
+    if (pid == 0) {
+      ::setsid();
+      int devnull = ::open("/dev/null", O_RDWR);
+      if (devnull >= 0) {
+        ::dup2(devnull, 0);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+      }
+      ::close_range(3, ~0U, 0);
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
+      ::execv(program.c_str(), args.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+
+  // The exit status of child pid if it ends within ms (128 + the signal for
+  // a signal), reaped; nullopt while it still runs.
+  static std::optional<int> ExitWithin(pid_t pid, int ms) {
+    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+      pollfd p{pidfd, POLLIN, 0};
+      int r;
+      while ((r = ::poll(&p, 1, ms)) < 0 && errno == EINTR) {
+      }
+      ::close(pidfd);
+      if (r == 0) return std::nullopt;
+    }
+    int status = 0;
+    pid_t r;
+    while ((r = ::waitpid(pid, &status, pidfd >= 0 ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (r != pid) return std::nullopt;  // no pidfd: only an immediate end is seen
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
+  }
 
   std::optional<std::string> defaultApplication(const std::string& mimeType) override {
     auto process = GetProcessFactory().create();
@@ -44,6 +123,21 @@ std::atomic<Shell*> currentShell{&linuxShell};
 Shell& GetShell() { return *currentShell.load(std::memory_order_acquire); }
 
 void SetShell(Shell* shell) { currentShell.store(shell ? shell : &linuxShell, std::memory_order_release); }
+
+std::string XdgOpenFailure(int exitStatus) {
+  switch (exitStatus) {
+    case 2:
+      return "It does not exist (any more).";
+    case 3:
+      return "No program to open it was found. Installing a video player (or a desktop environment) provides one.";
+    case 4:
+      return "The program set to open it failed, or none is set for this type of file.";
+    case 127:
+      return "xdg-open could not be run.";
+    default:
+      return "xdg-open ended with status " + std::to_string(exitStatus) + ".";
+  }
+}
 
 bool SpawnDetached(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;

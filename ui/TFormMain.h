@@ -233,7 +233,8 @@ class TFormMain {
   // Jobs already finished when the queue started running, left out of its
   // notification.
   std::set<int32_t> finishedBefore_;
-  // Tells the notification's button whether this window still exists.
+  // Tells late callbacks (a notification's button, a failed xdg-open)
+  // whether this window still exists.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
   // The saved queue: written whenever the unfinished files change, from the

@@ -282,7 +282,16 @@ void TFormMain::ConvertAgainClick() {
 }
 
 void TFormMain::OpenWithDesktop(const std::string& target) {
-  if (platform::GetShell().open(target)) return;
+  // xdg-open starts, then may find nothing to open the target with: that
+  // comes back later, through the event loop.
+  std::weak_ptr<int> alive = alive_;
+  auto failed = [alive, target](const std::string& reason) {
+    if (!alive.lock()) return;
+    DebugLog(LOG_GENERAL, "TFormMain::OpenWithDesktop: xdg-open could not open [%s]: %s", target.c_str(),
+             reason.c_str());
+    ShowWarning("%s", ("Could not open " + target + "\n\n" + reason).c_str());
+  };
+  if (platform::GetShell().openReporting(target, failed)) return;
   DebugLog(LOG_GENERAL, "TFormMain::OpenWithDesktop: could not open [%s]", target.c_str());
   ShowWarning("%s", ("Could not open " + target +
                      "\n\nNorvale opens files with xdg-open, which could not be started. Installing the "

@@ -82,6 +82,35 @@ TEST_F(FormTest, CloseReleasesTheSessionWithoutANotification) {
   EXPECT_TRUE(shell.opened.empty());
 }
 
+// A shell whose xdg-open starts and then fails when the test says.
+class LateFailingShell : public platform::RecordingShell {
+ public:
+  bool openReporting(const std::string& target, std::function<void(const std::string&)> onFailure) override {
+    failures.push_back(std::move(onFailure));
+    return open(target);
+  }
+  std::vector<std::function<void(const std::string&)>> failures;
+};
+
+// A late failure of xdg-open is said in a warning; one that comes after the
+// window has gone is dropped.
+TEST_F(FormTest, LateOpenFailureIsWarned) {
+  LateFailingShell shell;
+  platform::ScopedShell useShell(&shell);
+  Init(1);
+  form->OpenWithDesktop(dir + "film.mp4");
+  ASSERT_EQ(shell.failures.size(), 1u);
+  EXPECT_TRUE(boxes.boxes.empty());
+  shell.failures[0]("No program to open it was found.");
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].text, "Could not open " + dir + "film.mp4\n\nNo program to open it was found.");
+
+  form->OpenWithDesktop(dir + "other.mp4");
+  form.reset();
+  shell.failures[1]("late");
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
 // Paths that only a byte-exact format keeps.
 TEST(SavedQueueFile, RoundTripKeepsEveryPath) {
   std::string path = testing_support::MakeTempDir("queue") + "state/Norvale/queue";
