@@ -86,6 +86,12 @@ const std::vector<Field>& Fields() {
       {"UpdateCheckLast", nullptr, &Preferences::UpdateCheckLast},
       {"UpdateCheckInterval", nullptr, &Preferences::UpdateCheckInterval},
       {"ConverterStallSeconds", nullptr, &Preferences::ConverterStallSeconds},
+      {"WindowX", nullptr, &Preferences::WindowX},
+      {"WindowY", nullptr, &Preferences::WindowY},
+      {"WindowWidth", nullptr, &Preferences::WindowWidth},
+      {"WindowHeight", nullptr, &Preferences::WindowHeight},
+      {"AdvancedOptionsShown", nullptr, nullptr, &Preferences::AdvancedOptionsShown},
+      {"AddFilesFolder", &Preferences::AddFilesFolder},
   };
   return fields;
 }

@@ -40,6 +40,14 @@ struct Preferences {
   int32_t UpdateCheckInterval = 86400;
   // A converter that prints nothing for this long is ended and its job fails.
   int32_t ConverterStallSeconds = 300;
+  // The main window as the user left it. A width of 0 means never placed:
+  // the window then opens at its default size in the middle of the screen.
+  int32_t WindowX = 0;
+  int32_t WindowY = 0;
+  int32_t WindowWidth = 0;
+  int32_t WindowHeight = 0;
+  bool AdvancedOptionsShown = true;
+  std::string AddFilesFolder;  // where the file dialog was last left
 };
 
 // The one settings object of the process (see Config()), with the lock that

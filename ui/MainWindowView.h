@@ -31,6 +31,7 @@ class MainWindowView {
   virtual int clientHeight() const = 0;
   virtual void setClientHeight(int height) = 0;
   virtual bool advancedVisible() const = 0;
+  // Shows or folds the advanced options; a window folds its height with them.
   virtual void setAdvancedVisible(bool visible) = 0;
   // Top plus height of the "Advanced options" label, in client coordinates.
   virtual int advancedLabelBottom() const = 0;

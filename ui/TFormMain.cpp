@@ -23,7 +23,6 @@ TFormMain::TFormMain(platform::EventLoop& loop, MainWindowView& view, Options op
   secondsNow = [] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   };
-  savedClientHeight = view_.clientHeight();
   Config().LoadFromRegistry();
   view_.setPlaceholderVisible(true);
   DebugLog(LOG_GENERAL, "TFormMain::TFormMain: Post init message");
@@ -197,7 +196,9 @@ void TFormMain::FormClose() {
   // The files this quit stops stay in the saved queue for the next start.
   SaveQueue();
   savingQueue_ = false;
+  // The stops of this quit are no finished queue to tell anyone about.
   if (options_.session) options_.session->release();
+  options_.session.reset();
   // Only the converters this window started, never other programs' ones;
   // each stopped job removes its partial output.
   if (queue_) queue_->endConversions(2000);

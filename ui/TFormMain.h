@@ -173,7 +173,6 @@ class TFormMain {
   ProfileChoices choices;
   DownloadQueue* downloadQueue = nullptr;
   int32_t lastVideoId = 0;
-  int savedClientHeight = 0;
   std::string gridLockOwner = "No-one";
   std::string suggestLockOwner = "No-one";
 

@@ -380,9 +380,9 @@ void TFormMain::EditSaveToChange() {
 }
 
 void TFormMain::LabelAdvancedClick() {
-  bool show = !view_.advancedVisible();
-  view_.setAdvancedVisible(show);
-  view_.setClientHeight(show ? savedClientHeight : view_.advancedLabelBottom() + 10);
+  // The view folds its height with the panel: it alone knows the panel's
+  // height and any size the user gave the window.
+  view_.setAdvancedVisible(!view_.advancedVisible());
 }
 
 void TFormMain::LabelAdvancedMouseEnter() { view_.setAdvancedLabelUnderlined(true); }

@@ -69,6 +69,13 @@ TEST_F(ConfigurationTest, RoundTripThroughTheFile) {
     p.AcceptedDisclaimer = true;
     p.SuggestPlayerFLV = false;
     p.UpdateCheckLast = 123;
+    // A window on a second screen to the left has a negative position.
+    p.WindowX = -1200;
+    p.WindowY = 40;
+    p.WindowWidth = 900;
+    p.WindowHeight = 650;
+    p.AdvancedOptionsShown = false;
+    p.AddFilesFolder = "/media/camera/DCIM/";
     ASSERT_TRUE(c.SaveToRegistry());
     EXPECT_EQ(p.SaveTo, "/data/out dir/");
   }
@@ -90,6 +97,12 @@ TEST_F(ConfigurationTest, RoundTripThroughTheFile) {
   EXPECT_FALSE(p.SuggestPlayerFLV);
   EXPECT_TRUE(p.SuggestPlayerMP4);
   EXPECT_EQ(p.UpdateCheckLast, 123);
+  EXPECT_EQ(p.WindowX, -1200);
+  EXPECT_EQ(p.WindowY, 40);
+  EXPECT_EQ(p.WindowWidth, 900);
+  EXPECT_EQ(p.WindowHeight, 650);
+  EXPECT_FALSE(p.AdvancedOptionsShown);
+  EXPECT_EQ(p.AddFilesFolder, "/media/camera/DCIM/");
 }
 
 TEST_F(ConfigurationTest, FreshSaveWritesAllValuesAndNoTemporaryFile) {
@@ -98,10 +111,11 @@ TEST_F(ConfigurationTest, FreshSaveWritesAllValuesAndNoTemporaryFile) {
   ASSERT_TRUE(c.SaveToRegistry());
   std::string text = ReadFile(Configuration::SettingsPath());
   for (const char* line : {"AcceptedDisclaimer=0", "UpdateCheckLast=0", "UpdateCheckInterval=86400", "MaxThreads=4",
-                           "OverwriteOutputFile=1", "ConvertTo=-1", "OutputKbps=\"\"", "ConverterStallSeconds=300"}) {
+                           "OverwriteOutputFile=1", "ConvertTo=-1", "OutputKbps=\"\"", "ConverterStallSeconds=300",
+                           "WindowWidth=0", "AdvancedOptionsShown=1"}) {
     EXPECT_NE(text.find(std::string("\n") + line + "\n"), std::string::npos) << line;
   }
-  EXPECT_EQ(std::count(text.begin(), text.end(), '='), 22);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '='), 28);
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(TempHome() + "/.config/Tarnwick")) {
     (void)e;

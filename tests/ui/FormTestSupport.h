@@ -34,7 +34,10 @@ class RecordingView : public MainWindowView {
   int clientHeight() const override { return height; }
   void setClientHeight(int h) override { height = h; }
   bool advancedVisible() const override { return advanced; }
-  void setAdvancedVisible(bool visible) override { advanced = visible; }
+  void setAdvancedVisible(bool visible) override {
+    advanced = visible;
+    height = visible ? 432 : advancedLabelBottom() + 10;
+  }
   int advancedLabelBottom() const override { return 298 + 13; }
   void setAdvancedLabelUnderlined(bool u) override { underlined = u; }
   std::optional<std::vector<std::string>> chooseFiles(const std::string& title, const std::string& filter) override {

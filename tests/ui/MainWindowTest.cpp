@@ -1,4 +1,5 @@
 #include "BuildInfo.h"
+#include "core/Configuration.h"
 #include "platform/QtEventLoop.h"
 #include "tests/ui/FormTestSupport.h"
 #include "ui/qt/MainWindow.h"
@@ -13,18 +14,22 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -33,6 +38,7 @@ class MainWindowTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
+    ForgetWindowPlace();
     static int argc = 1;
     static char name[] = "norvale-test";
     static char* argv[] = {name, nullptr};
@@ -50,6 +56,34 @@ class MainWindowTest : public FormTest {
     qtLoop.setReceiver([this](platform::Message& m) { qtForm->Dispatch(m); });
     window->show();
     ProcessUntil([&] { return qtForm->downloadQueue != nullptr; });
+  }
+
+  // Each test opens the window as on a first run.
+  static void ForgetWindowPlace() {
+    std::filesystem::remove(Configuration::SettingsPath());
+    Preferences& p = Config().prefs;
+    p.WindowX = p.WindowY = p.WindowWidth = p.WindowHeight = 0;
+    p.AdvancedOptionsShown = true;
+    p.AddFilesFolder.clear();
+  }
+
+  // A new window and form over the same settings, as on the next start.
+  void Reopen() {
+    window.reset();
+    qtForm.reset();
+    window = std::make_unique<MainWindow>();
+    TFormMain::Options options;
+    options.probe = std::shared_ptr<platform::MediaProbe>();
+    qtForm = std::make_unique<TFormMain>(qtLoop, *window, options);
+    window->attach(*qtForm);
+    window->show();
+    ProcessUntil([&] { return qtForm->downloadQueue != nullptr; });
+  }
+
+  // Shortcuts go to the active window.
+  void Activate() {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
 
   void TearDown() override {
@@ -76,9 +110,10 @@ class MainWindowTest : public FormTest {
 QApplication* MainWindowTest::app = nullptr;
 
 TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
-  EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(window->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(window->size(), QSize(604, 432));
-  EXPECT_EQ(window->minimumSize(), QSize(604, 300));
+  EXPECT_LT(window->minimumWidth(), 604);
+  EXPECT_LT(window->minimumHeight(), 432);
   EXPECT_EQ(window->windowTitle(), "Norvale");
   for (const char* caption : {"Add file(s)", "Delete from list", "About", "Help", "Show videos", "Settings"}) {
     QPushButton* b = window->button(caption);
@@ -172,10 +207,13 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
   window->setSaveToText("/home/you/Videos/");  // what a user would see there
   EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window.png"));
 
-  // Advanced options fold the panel and the window.
+  // Advanced options fold the panel and the window; the list keeps its size.
+  QSize listSize = list->size();
   qtForm->LabelAdvancedClick();
+  QApplication::processEvents();
   EXPECT_FALSE(window->panelAdvanced()->isVisible());
-  EXPECT_EQ(window->height(), 321);
+  EXPECT_LT(window->height(), 432 - 80);
+  EXPECT_EQ(list->size(), listSize);
   EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window-folded.png"));
   qtForm->LabelAdvancedClick();
   EXPECT_TRUE(window->panelAdvanced()->isVisible());
@@ -213,7 +251,7 @@ TEST_F(MainWindowTest, ClicksReachTheirCommands) {
   EXPECT_EQ(window->listviewQueue()->rowCount(), 2);
 
   QTest::mouseClick(window->labelAdvanced(), Qt::LeftButton);
-  EXPECT_EQ(window->height(), 321);
+  EXPECT_LT(window->height(), 432 - 80);
   EXPECT_TRUE(window->button("Settings")->isVisible());  // still reachable when folded
   QTest::mouseClick(window->labelAdvanced(), Qt::LeftButton);
   EXPECT_EQ(window->height(), 432);
@@ -282,8 +320,8 @@ void AnswerNextQuestion(const QString& button, QString* asked) {
   });
 }
 
-// Closing with a file converting asks first; the Delete key removes a
-// finished row.
+// Closing with a file converting asks first, from the keyboard too; the
+// Delete key removes a finished row.
 TEST_F(MainWindowTest, ClosingWhileConvertingAsksFirst) {
   QueueListWidget* list = window->listviewQueue();
   qtForm->AddFileToQueue(Source("first.avi"));
@@ -294,19 +332,18 @@ TEST_F(MainWindowTest, ClosingWhileConvertingAsksFirst) {
 
   qtForm->AddFileToQueue(Source("long-slow.avi"));
   ProcessUntil([&] { return list->subText(0, 2) == "Converting"; });
-  QToolButton* exitButton = nullptr;
-  for (QToolButton* b : window->findChildren<QToolButton*>())
-    if (b->toolTip() == "Exit Norvale") exitButton = b;
-  ASSERT_NE(exitButton, nullptr);
+  // Ctrl+Q quits the way the window manager's close does: asking first.
+  Activate();
   QString asked;
   AnswerNextQuestion("Keep converting", &asked);
-  QTest::mouseClick(exitButton, Qt::LeftButton);
+  QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
   EXPECT_EQ(asked, "1 file is still converting. Stop it and quit?");
   EXPECT_TRUE(window->isVisible());
 
   asked.clear();
+  Activate();  // as the window manager gives it back when the question closes
   AnswerNextQuestion("Stop and quit", &asked);
-  QTest::mouseClick(exitButton, Qt::LeftButton);
+  QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
   EXPECT_EQ(asked, "1 file is still converting. Stop it and quit?");
   EXPECT_FALSE(window->isVisible());
   ProcessUntil([&] { return list->subText(0, 2) == "Stopped"; });
@@ -376,6 +413,209 @@ TEST_F(MainWindowTest, ReadmeScreenshot) {
 TEST_F(MainWindowTest, EmptyWindowScreenshot) {
   std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
   EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window-empty.png"));
+}
+
+// The window is an ordinary one: it can be made larger, and the list takes
+// the room while the panels keep their size and order.
+TEST_F(MainWindowTest, ResizesAndTheListGrows) {
+  window->setPlaceholderVisible(false);
+  QueueListWidget* list = window->listviewQueue();
+  QApplication::processEvents();
+  QSize listBefore = list->size();
+  QPushButton* settings = window->button("Settings");
+  int settingsBelowList = settings->mapTo(window.get(), QPoint()).y() - list->mapTo(window.get(), QPoint()).y();
+  std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+  window->setSaveToText("/home/you/Videos/");
+  EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window-1x.png"));
+
+  window->resize(1100, 760);
+  QApplication::processEvents();
+  EXPECT_EQ(window->size(), QSize(1100, 760));
+  EXPECT_EQ(list->width(), listBefore.width() + (1100 - 604));
+  EXPECT_EQ(list->height(), listBefore.height() + (760 - 432));
+  EXPECT_EQ(window->button("Add file(s)")->width(), 99);
+  EXPECT_EQ(settings->mapTo(window.get(), QPoint()).y() - list->mapTo(window.get(), QPoint()).y(),
+            settingsBelowList + (760 - 432));
+  // The panels stay under the list, in their order.
+  auto top = [&](QWidget* w) { return w->mapTo(window.get(), QPoint()).y(); };
+  EXPECT_LT(top(list), top(window->editSaveTo()));
+  EXPECT_LT(top(window->editSaveTo()), top(settings));
+  EXPECT_LT(top(settings), top(window->labelAdvanced()));
+  EXPECT_LT(top(window->labelAdvanced()), top(window->panelAdvanced()));
+  EXPECT_GE(top(window->panelAdvanced()) + window->panelAdvanced()->height(), 760 - 20);
+  QueueListView& rows = window->queueList();
+  rows.appendRow("Summer holiday 2026.mov", {"812.4 MB", "64%", "Converting"}, nullptr);
+  rows.appendRow("Interview.mp4", {"48.5 MB", "", "Queued"}, nullptr);
+  EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window-large.png"));
+
+  // Smaller than its minimum it does not go; the minimum keeps every control whole.
+  window->resize(200, 150);
+  QApplication::processEvents();
+  EXPECT_EQ(window->size(), window->minimumSize());
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->isWindow()) continue;
+    QRect inWindow(w->mapTo(window.get(), QPoint()), w->size());
+    EXPECT_TRUE(window->rect().contains(inWindow))
+        << w->metaObject()->className() << " " << w->accessibleName().toStdString();
+  }
+}
+
+// Size, place and the fold come back on the next start, through the
+// settings file.
+TEST_F(MainWindowTest, RemembersItsSizePlaceAndFold) {
+  QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  window->resize(700, 500);
+  window->move(area.topLeft() + QPoint(30, 40));
+  QApplication::processEvents();
+  qtForm->LabelAdvancedClick();
+  QApplication::processEvents();
+  QSize folded = window->size();
+  QPoint at = window->pos();
+  window->close();
+  std::string text = testing_support::ReadFile(Configuration::SettingsPath());
+  EXPECT_NE(text.find("\nWindowWidth=700\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nWindowHeight=" + std::to_string(folded.height()) + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nAdvancedOptionsShown=0\n"), std::string::npos) << text;
+
+  Preferences& p = Config().prefs;
+  p.WindowWidth = p.WindowHeight = 0;  // only the file knows now
+  p.AdvancedOptionsShown = true;
+  Reopen();
+  EXPECT_EQ(window->size(), folded);
+  EXPECT_EQ(window->pos(), at);
+  EXPECT_FALSE(window->panelAdvanced()->isVisible());
+  qtForm->LabelAdvancedClick();
+  QApplication::processEvents();
+  EXPECT_TRUE(window->panelAdvanced()->isVisible());
+  EXPECT_EQ(window->size(), QSize(700, 500));
+}
+
+// A place remembered from a bigger or another screen is brought inside the
+// free area of this one.
+TEST_F(MainWindowTest, PlaceIsKeptInsideTheScreen) {
+  const QRect area(0, 0, 1366, 738);  // a panel at the bottom takes 30 pixels
+  struct Case {
+    const char* what;
+    QSize size;
+    std::optional<QPoint> remembered;
+    QRect expected;
+  } cases[] = {
+      {"first run: centred", {604, 432}, std::nullopt, {380, 152, 604, 432}},
+      {"remembered and inside", {800, 600}, QPoint(100, 50), {100, 50, 800, 600}},
+      {"off the right and bottom edges", {800, 600}, QPoint(1200, 700), {566, 138, 800, 600}},
+      {"on a screen no longer there", {800, 600}, QPoint(-1500, -300), {0, 0, 800, 600}},
+      {"bigger than the screen", {1600, 1000}, QPoint(10, 10), {0, 0, 1366, 738}},
+  };
+  for (const Case& c : cases) {
+    QRect placed = MainWindow::PlaceInside(area, c.size, c.remembered ? &*c.remembered : nullptr);
+    EXPECT_EQ(placed, c.expected) << c.what;
+    EXPECT_TRUE(area.contains(placed)) << c.what;
+  }
+}
+
+// Ctrl+O, Delete and F1 run the commands their buttons run.
+TEST_F(MainWindowTest, ShortcutsRunTheirCommands) {
+  platform::RecordingShell shell;
+  platform::ScopedShell useShell(&shell);
+  int dialogs = 0;
+  std::string clip = Source("by-keyboard.avi");
+  window->fileChooser = [&]() -> std::optional<std::vector<std::string>> {
+    ++dialogs;
+    return std::vector<std::string>{clip};
+  };
+  Activate();
+  QueueListWidget* list = window->listviewQueue();
+  window->setPlaceholderVisible(false);
+  window->editSaveTo()->setFocus();
+  QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(dialogs, 1);
+
+  ASSERT_EQ(list->rowCount(), 1);
+  ProcessUntil([&] { return list->subText(0, 2) == "Done"; });
+
+  // Delete wherever the focus is in the window, not only in the list.
+  list->setCurrentItem(list->topLevelItem(0));
+  window->button("Help")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  EXPECT_EQ(list->rowCount(), 0);
+
+  QTest::keyClick(window.get(), Qt::Key_F1);
+  ASSERT_EQ(shell.opened.size(), 1u);
+  EXPECT_TRUE(shell.opened[0].ends_with("/help.html")) << shell.opened[0];
+}
+
+// Tab visits the controls in reading order, each named for a screen reader;
+// the picture's button, the fold and the badge answer Space and Enter.
+TEST_F(MainWindowTest, TheKeyboardReachesEverything) {
+  platform::RecordingShell shell;
+  platform::ScopedShell useShell(&shell);
+  Activate();
+  const char* order[] = {"Add your videos",
+                         "Add file(s)",
+                         "About",
+                         "Help",
+                         "Show videos",
+                         "Save to folder",
+                         "Select folder to save videos to",
+                         "Follow us",
+                         "Manufacturer",
+                         "Device",
+                         "Settings",
+                         "Advanced options",
+                         "File format",
+                         "Video codec",
+                         "Audio codec",
+                         "Kbps",
+                         "Resolution",
+                         "Aspect ratio",
+                         "Add your videos"};
+  window->imageListview()->setFocus();
+  for (const char* name : order) {
+    // The advanced drop-downs are off for devices with a fixed format.
+    QWidget* named = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if (w->accessibleName() == name) named = w;
+    ASSERT_NE(named, nullptr) << name;
+    if (!named->isEnabled()) continue;
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr) << name;
+    EXPECT_EQ(focused->accessibleName().toStdString(), name);
+    QTest::keyClick(focused, Qt::Key_Tab);
+  }
+
+  // Every control that takes the focus has a name.
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (w->focusPolicy() & Qt::TabFocus && !w->isWindow() && w->isVisibleTo(window.get())) {
+      EXPECT_FALSE(w->accessibleName().isEmpty()) << w->metaObject()->className();
+    }
+  }
+
+  int dialogs = 0;
+  window->fileChooser = [&]() -> std::optional<std::vector<std::string>> {
+    ++dialogs;
+    return std::nullopt;
+  };
+  window->imageListview()->setFocus();
+  QTest::keyClick(window->imageListview(), Qt::Key_Space);
+  EXPECT_EQ(dialogs, 1);
+  window->labelAdvanced()->setFocus();
+  QTest::keyClick(window->labelAdvanced(), Qt::Key_Space);
+  EXPECT_FALSE(window->panelAdvanced()->isVisible());
+  QTest::keyClick(window->labelAdvanced(), Qt::Key_Return);
+  EXPECT_TRUE(window->panelAdvanced()->isVisible());
+  window->socialBadge()->setFocus();
+  QTest::keyClick(window->socialBadge(), Qt::Key_Return);
+  ASSERT_EQ(shell.opened.size(), 1u);
+  EXPECT_EQ(shell.opened[0].rfind("https://", 0), 0u);
+
+  // With rows, the list stands where the picture was, also in the order.
+  window->setPlaceholderVisible(false);
+  window->listviewQueue()->setFocus();
+  QTest::keyClick(window->listviewQueue(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window->button("Add file(s)"));
+  std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+  window->button("Add file(s)")->setFocus();
+  EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window-focus.png"));
 }
 
 }  // namespace

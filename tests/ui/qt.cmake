@@ -3,3 +3,8 @@ norvale_add_gtest(mainwindow_tests
   LIBS norvale_qtui Qt6::Test
   LABELS qt sanitize)
 target_compile_definitions(mainwindow_tests PRIVATE NORVALE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+norvale_add_gtest(mainwindow_scaled_tests
+  SOURCES MainWindowScaledTest.cpp
+  LIBS norvale_qtui Qt6::Test
+  LABELS qt sanitize)
+target_compile_definitions(mainwindow_scaled_tests PRIVATE NORVALE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

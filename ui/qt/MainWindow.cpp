@@ -1,5 +1,6 @@
 #include "ui/qt/MainWindow.h"
 
+#include "core/Configuration.h"
 #include "ui/TFormMain.h"
 #include "ui/qt/ChoiceCombo.h"
 #include "ui/qt/NoticeWindow.h"
@@ -7,6 +8,7 @@
 #include "ui/qt/QueueListWidget.h"
 #include "ui/qt/Style.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -14,72 +16,108 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedLayout>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 
+// The window's first size, and its smallest: the list keeps room for a few
+// rows beside the buttons.
 constexpr int kClientWidth = 604;
 constexpr int kClientHeight = 432;
+constexpr int kButtonWidth = 99;
 
 QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string Std(const QString& s) { return s.toUtf8().toStdString(); }
 
-// "Video Files|*.AVI;*.MP4;|All Files|*.*" as Qt wants it: "Video Files (*.avi *.AVI ...)".
+// "Video Files|*.AVI;*.MP4;|All Files|*.*" as Qt wants it: "Video Files (*.avi *.mp4)".
+// Each pattern once, in lower case: Qt's own file dialog matches names
+// without regard to case, so "*.avi" also lists "CLIP.AVI".
 QString QtFilter(const std::string& filter) {
   QStringList parts = Text(filter).split('|');
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns;
-    for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
-      patterns << p.toLower();
-      if (p != p.toLower()) patterns << p;
-    }
+    for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts))
+      if (!patterns.contains(p.toLower())) patterns << p.toLower();
     out << QString("%1 (%2)").arg(parts[i], patterns.join(' '));
   }
   return out.join(";;");
 }
 
-QLabel* SmallLabel(const QString& text, QWidget* parent, int x, int y) {
-  auto* label = new QLabel(text, parent);
-  label->move(x, y);
-  label->adjustSize();
-  return label;
+// The file dialog opens where the user last left it, else in the Videos
+// folder, never in whatever folder Norvale was started from.
+QString StartFolder() {
+  QString last = Text(Config().prefs.AddFilesFolder);
+  if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+  QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+  if (!videos.isEmpty() && QFileInfo(videos).isDir()) return videos;
+  return QDir::homePath();
+}
+
+// Room for a window manager's title bar and borders, before the real ones
+// are known: the window is placed before it is first shown.
+const QMargins kFrameGuess(4, 32, 4, 4);
+
+QLabel* SmallLabel(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+
+QFrame* Line(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::HLine);
+  line->setFixedHeight(1);
+  line->setStyleSheet(QString("background: %1; border: none;").arg(QColor(norvale_style::kBorder).name()));
+  return line;
+}
+
+// A label that acts like a link: focusable, named for screen readers, and
+// showing a frame while it has the focus.
+void MakeClickable(QLabel* label, const QString& name) {
+  label->setFocusPolicy(Qt::StrongFocus);
+  label->setAccessibleName(name);
+  label->setCursor(Qt::PointingHandCursor);
 }
 
 }  // namespace
 
-MainWindow::MainWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+MainWindow::MainWindow() : QWidget(nullptr, Qt::Window) {
   setWindowTitle("Norvale");
-  setMinimumSize(kClientWidth, 300);
-  resize(kClientWidth, kClientHeight);
+  setObjectName("mainWindow");
   // Files and folders dropped anywhere on the window, the list and the
   // picture included (neither takes drops itself).
   setAcceptDrops(true);
   build();
+  resize(kClientWidth, kClientHeight);
 }
 
 MainWindow::~MainWindow() { delete notice_; }
 
-QPushButton* MainWindow::addButton(const QString& caption, int y) {
+QPushButton* MainWindow::addButton(const QString& caption) {
   auto* b = new QPushButton(caption, this);
-  b->setGeometry(497, y, 99, 25);
+  b->setFixedWidth(kButtonWidth);
   // The buttons are narrow: keep the captions whole.
   b->setStyleSheet("QPushButton { padding-left: 2px; padding-right: 2px; }");
+  b->setAccessibleName(caption);
   buttons_.push_back(b);
   return b;
 }
@@ -92,118 +130,256 @@ QPushButton* MainWindow::button(const QString& caption) const {
 
 void MainWindow::build() {
   using namespace norvale_style;
+  QPalette windowPalette = palette();
+  windowPalette.setColor(QPalette::Window, QColor(kWindow));
+  setPalette(windowPalette);
+  setAutoFillBackground(true);
   QPalette listPalette = palette();
   listPalette.setColor(QPalette::Base, QColor(kListBackground));
 
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(10, 6, 10, 10);
+  root->setSpacing(6);
+
+  auto* heading = new QHBoxLayout;
+  heading->setSpacing(8);
   auto* title = new QLabel("Norvale", this);
   title->setFont(HeadingFont(22, true));
   title->setStyleSheet(QString("color: %1;").arg(QColor(kAccent).name()));
-  title->move(12, 8);
-  title->adjustSize();
+  heading->addWidget(title, 0, Qt::AlignBottom);
   auto* subtitle = new QLabel("video converter", this);
   subtitle->setStyleSheet(QString("color: %1;").arg(QColor(kMutedText).name()));
-  subtitle->move(title->x() + title->width() + 8, 19);
-  subtitle->adjustSize();
+  heading->addWidget(subtitle, 0, Qt::AlignBottom);
+  heading->addStretch(1);
+  root->addLayout(heading);
+  root->addWidget(Line(this));
 
-  exitButton_ = new QToolButton(this);
-  exitButton_->setGeometry(574, 5, 25, 20);
-  exitButton_->setText("\u2715");
-  exitButton_->setAutoRaise(true);
-  exitButton_->setToolTip("Exit Norvale");
+  // Two columns: what grows on the left, the narrow buttons on the right.
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(9);
+  grid->setVerticalSpacing(6);
+  grid->setColumnStretch(0, 1);
+  grid->setRowStretch(0, 1);
+  root->addLayout(grid, 1);
 
-  list_ = new QueueListWidget(this);
-  // A little shorter than the picture, for the status line under it.
-  list_->setGeometry(10, 46, 478, 136);
+  // The picture and the list share one place; the status line belongs to
+  // the list.
+  listStack_ = new QStackedLayout;
+  placeholder_ = new PlaceholderPicture(this);
+  placeholder_->setMinimumSize(300, 120);
+  listPage_ = new QWidget(this);
+  auto* listColumn = new QVBoxLayout(listPage_);
+  listColumn->setContentsMargins(0, 0, 0, 0);
+  listColumn->setSpacing(1);
+  list_ = new QueueListWidget(listPage_);
   list_->setPalette(listPalette);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  list_->hide();
-  placeholder_ = new PlaceholderPicture(this);
-  placeholder_->setGeometry(10, 46, 478, 151);
-  statusLine_ = new QLabel(this);
-  statusLine_->setGeometry(12, 183, 476, 16);
+  list_->setAccessibleName("Videos to convert");
+  list_->setMinimumHeight(100);
+  listColumn->addWidget(list_, 1);
+  statusLine_ = new QLabel(listPage_);
   statusLine_->setStyleSheet(QString("color: %1;").arg(QColor(kMutedText).name()));
+  statusLine_->setContentsMargins(2, 0, 0, 0);
   statusLine_->hide();
+  listColumn->addWidget(statusLine_);
+  listStack_->addWidget(placeholder_);
+  listStack_->addWidget(listPage_);
+  grid->addLayout(listStack_, 0, 0);
 
-  addButton("Add file(s)", 46);
-  buttonDelete_ = addButton("Delete from list", 78);
+  auto* buttons = new QVBoxLayout;
+  buttons->setSpacing(6);
+  addButton("Add file(s)");
+  buttonDelete_ = addButton("Delete from list");
   buttonDelete_->setEnabled(false);
-  addButton("About", 109);
-  addButton("Help", 140);
-  addButton("Show videos", 171);
+  addButton("About");
+  addButton("Help");
+  addButton("Show videos");
+  for (QPushButton* b : buttons_) buttons->addWidget(b);
+  buttons->addStretch(1);
+  grid->addLayout(buttons, 0, 1);
 
-  SmallLabel("Save to folder", this, 10, 205);
+  auto* saveTo = new QVBoxLayout;
+  saveTo->setSpacing(2);
+  auto* saveToLabel = SmallLabel("Save to folder", this);
+  saveTo->addWidget(saveToLabel);
+  auto* saveToRow = new QHBoxLayout;
+  saveToRow->setSpacing(2);
   editSaveTo_ = new QLineEdit(this);
-  editSaveTo_->setGeometry(10, 222, 454, 21);
   editSaveTo_->setReadOnly(true);  // picked through the folder dialog only
   editSaveTo_->setMaxLength(4096);
+  editSaveTo_->setAccessibleName("Save to folder");
+  saveToLabel->setBuddy(editSaveTo_);
+  saveToRow->addWidget(editSaveTo_, 1);
   browseSaveTo_ = new QToolButton(this);
-  browseSaveTo_->setGeometry(466, 222, 22, 21);
   browseSaveTo_->setText("\u2026");
   browseSaveTo_->setToolTip("Select folder to save videos to");
+  browseSaveTo_->setAccessibleName("Select folder to save videos to");
+  browseSaveTo_->setFocusPolicy(Qt::StrongFocus);
+  saveToRow->addWidget(browseSaveTo_);
+  saveTo->addLayout(saveToRow);
+  grid->addLayout(saveTo, 1, 0);
 
   socialBadge_ = new QLabel(this);
-  socialBadge_->setGeometry(496, 202, 101, 34);
+  socialBadge_->setFixedSize(kButtonWidth + 2, 34);
   socialBadge_->setAlignment(Qt::AlignCenter);
   socialBadge_->setText("<b>f</b>&nbsp; Follow us");
-  socialBadge_->setStyleSheet(
-      QString("background: %1; color: white; border-radius: 4px;").arg(QColor(59, 89, 152).name()));
-  socialBadge_->setCursor(Qt::PointingHandCursor);
+  socialBadge_->setStyleSheet(QString("QLabel { background: %1; color: white; border-radius: 4px; }"
+                                      "QLabel:focus { border: 2px solid %2; }")
+                                  .arg(QColor(59, 89, 152).name(), QColor(kText).name()));
   socialBadge_->setToolTip("Click to visit our Facebook page");
+  MakeClickable(socialBadge_, "Follow us");
   socialBadge_->installEventFilter(this);
+  grid->addWidget(socialBadge_, 1, 1, Qt::AlignBottom);
 
-  labelAdvanced_ = new QLabel("Advanced options", this);
-  // Top plus height is 311 as in the original layout, so the folded window
-  // is 321 pixels high; the label is a little taller so its text is whole.
-  labelAdvanced_->setGeometry(336, 295, 140, 16);
-  labelAdvanced_->setStyleSheet(QString("color: %1;").arg(QColor(kAccent).name()));
-  labelAdvanced_->setCursor(Qt::PointingHandCursor);
-  labelAdvanced_->installEventFilter(this);
-
-  panelAdvanced_ = new QWidget(this);
-  panelAdvanced_->setGeometry(10, 316, 478, 105);
-
+  // The drop-downs come with the form (attach); their rows are ready here.
+  deviceGrid_ = new QGridLayout;
+  deviceGrid_->setHorizontalSpacing(10);
+  deviceGrid_->setVerticalSpacing(2);
+  grid->addLayout(deviceGrid_, 2, 0);
   // Beside the device list, so it stays visible when the advanced options
   // are folded away.
-  addButton("Settings", 264);
+  grid->addWidget(addButton("Settings"), 2, 1, Qt::AlignBottom);
+
+  auto* foldRow = new QHBoxLayout;
+  foldRow->setSpacing(8);
+  foldRow->addWidget(Line(this), 1, Qt::AlignVCenter);
+  labelAdvanced_ = new QLabel("Advanced options", this);
+  labelAdvanced_->setStyleSheet(QString("QLabel { color: %1; padding: 0 2px; border: 1px solid transparent; }"
+                                        "QLabel:focus { border: 1px dotted %1; }")
+                                    .arg(QColor(kAccent).name()));
+  MakeClickable(labelAdvanced_, "Advanced options");
+  labelAdvanced_->installEventFilter(this);
+  foldRow->addWidget(labelAdvanced_);
+  foldRow->addSpacing(150);
+  grid->addLayout(foldRow, 3, 0);
+
+  panelAdvanced_ = new QWidget(this);
+  advancedGrid_ = new QGridLayout(panelAdvanced_);
+  advancedGrid_->setContentsMargins(0, 0, 0, 0);
+  advancedGrid_->setHorizontalSpacing(8);
+  advancedGrid_->setVerticalSpacing(2);
+  grid->addWidget(panelAdvanced_, 4, 0);
 
   notice_ = new NoticeWindow();
 }
 
 void MainWindow::buildChoices(TFormMain& form) {
   ProfileChoices& c = form.choices;
-  SmallLabel("Manufacturer", this, 10, 250);
-  auto* manufacturer = new ChoiceCombo(c.ComboManufacturer, this);
-  manufacturer->setGeometry(10, 266, 230, 22);
-  SmallLabel("Device", this, 250, 250);
-  auto* device = new ChoiceCombo(c.ComboDevices, this);
-  device->setGeometry(250, 266, 238, 22);
-
-  struct Option {
+  struct Choice {
     const char* label;
     ChoiceList* list;
-  } options[] = {
+  };
+  auto add = [this](QGridLayout* grid, const Choice& choice, int row, int column, QWidget* parent) {
+    auto* label = SmallLabel(choice.label, parent);
+    auto* combo = new ChoiceCombo(*choice.list, parent);
+    combo->setAccessibleName(choice.label);
+    combo->setMinimumWidth(100);
+    label->setBuddy(combo);
+    grid->addWidget(label, row * 2, column);
+    grid->addWidget(combo, row * 2 + 1, column);
+    grid->setColumnStretch(column, 1);
+    choiceCombos_.push_back(combo);
+  };
+  add(deviceGrid_, {"Manufacturer", &c.ComboManufacturer}, 0, 0, this);
+  add(deviceGrid_, {"Device", &c.ComboDevices}, 0, 1, this);
+  const Choice options[] = {
       {"File format", &c.ComboFormat}, {"Video codec", &c.ComboVideoCodec}, {"Audio codec", &c.ComboAudioCodec},
       {"Kbps", &c.ComboKbps},          {"Resolution", &c.ComboResolution},  {"Aspect ratio", &c.ComboAspectRatio},
   };
-  for (int i = 0; i < 6; ++i) {
-    int x = (i % 3) * 162;
-    int y = (i / 3) * 52;
-    SmallLabel(options[i].label, panelAdvanced_, x, y + 4);
-    auto* combo = new ChoiceCombo(*options[i].list, panelAdvanced_);
-    combo->setGeometry(x, y + 20, 154, 22);
+  for (int i = 0; i < 6; ++i) add(advancedGrid_, options[i], i / 3, i % 3, panelAdvanced_);
+  advancedGrid_->setRowMinimumHeight(1, 28);  // a little air between the two rows
+}
+
+void MainWindow::buildShortcuts(TFormMain& form) {
+  struct Shortcut {
+    QKeySequence keys;
+    const char* name;
+    std::function<void()> run;
+  } shortcuts[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_O), "Add files", [&form] { form.ButtonAddFileClick(); }},
+      // Quitting asks first while files convert, like the window's close.
+      {QKeySequence(Qt::CTRL | Qt::Key_Q), "Quit", [&form] { form.sBitBtn1Click(); }},
+      {QKeySequence(Qt::Key_Delete), "Delete from list", [&form] { form.ButtonDeleteURLClick(); }},
+      {QKeySequence(Qt::Key_F1), "Help", [&form] { form.ButtonHelpClick(); }},
+  };
+  for (Shortcut& s : shortcuts) {
+    auto* action = new QAction(s.name, this);
+    action->setShortcut(s.keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, s.run);
+    addAction(action);
   }
+}
+
+// Tab goes as one reads: the list (or the picture), the buttons beside it,
+// the folder, the badge, the device, Settings, then the fold and what it
+// shows.
+void MainWindow::setTabOrder() {
+  std::vector<QWidget*> order = {placeholder_, list_};
+  for (QPushButton* b : buttons_)
+    if (b->text() != "Settings") order.push_back(b);
+  order.insert(order.end(), {editSaveTo_, browseSaveTo_, socialBadge_, choiceCombos_[0], choiceCombos_[1],
+                             button("Settings"), labelAdvanced_});
+  order.insert(order.end(), choiceCombos_.begin() + 2, choiceCombos_.end());
+  for (size_t i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+QRect MainWindow::PlaceInside(const QRect& area, QSize size, const QPoint* remembered) {
+  size = size.boundedTo(area.size());
+  QPoint at = remembered ? *remembered : area.center() - QPoint(size.width() / 2, size.height() / 2);
+  at.setX(std::clamp(at.x(), area.left(), area.left() + area.width() - size.width()));
+  at.setY(std::clamp(at.y(), area.top(), area.top() + area.height() - size.height()));
+  return QRect(at, size);
+}
+
+void MainWindow::placeOnScreen() {
+  const Preferences& p = Config().prefs;
+  bool remembered = p.WindowWidth > 0 && p.WindowHeight > 0;
+  QPoint at(p.WindowX, p.WindowY);
+  QScreen* screen = remembered ? QGuiApplication::screenAt(at + QPoint(20, 20)) : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  panelAdvanced_->setVisible(p.AdvancedOptionsShown);
+  QMargins frame =
+      windowHandle() && !windowHandle()->frameMargins().isNull() ? windowHandle()->frameMargins() : kFrameGuess;
+  QRect area = screen->availableGeometry().marginsRemoved(frame);
+  layout()->activate();
+  // A screen too low for the whole window (a small laptop at double scale)
+  // gets it folded rather than cut.
+  if (advancedVisible() && minimumHeight() > area.height()) {
+    panelAdvanced_->hide();
+    layout()->activate();
+  }
+  QSize size = remembered ? QSize(p.WindowWidth, p.WindowHeight) : QSize(kClientWidth, kClientHeight);
+  QPoint client = at + QPoint(frame.left(), frame.top());
+  QRect place = PlaceInside(area, size.expandedTo(minimumSize()), remembered ? &client : nullptr);
+  resize(place.size());
+  move(place.topLeft() - QPoint(frame.left(), frame.top()));
+}
+
+void MainWindow::rememberPlace() {
+  Preferences& p = Config().prefs;
+  bool normal = !isMaximized() && !isFullScreen();
+  QRect client = normal ? geometry() : normalGeometry();
+  QPoint at = normal ? pos() : client.topLeft();
+  p.WindowX = at.x();
+  p.WindowY = at.y();
+  p.WindowWidth = client.width();
+  p.WindowHeight = client.height();
+  p.AdvancedOptionsShown = advancedVisible();
 }
 
 void MainWindow::attach(TFormMain& form) {
   form_ = &form;
   buildChoices(form);
+  buildShortcuts(form);
+  setTabOrder();
   connect(button("Add file(s)"), &QPushButton::clicked, this, [&form] { form.ButtonAddFileClick(); });
   connect(buttonDelete_, &QPushButton::clicked, this, [&form] { form.ButtonDeleteURLClick(); });
   connect(button("About"), &QPushButton::clicked, this, [&form] { form.ButtonAboutClick(); });
   connect(button("Help"), &QPushButton::clicked, this, [&form] { form.ButtonHelpClick(); });
   connect(button("Show videos"), &QPushButton::clicked, this, [&form] { form.ButtonOpenSaveToClick(); });
   connect(button("Settings"), &QPushButton::clicked, this, [&form] { form.ButtonSettingsClick(); });
-  connect(exitButton_, &QToolButton::clicked, this, [&form] { form.sBitBtn1Click(); });
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [&form] { form.ListviewQueueSelectItem(); });
   list_->onDeleteKey = [&form] { form.ButtonDeleteURLClick(); };
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [&form] { form.ListviewQueueDblClick(); });
@@ -242,22 +418,25 @@ void MainWindow::attach(TFormMain& form) {
   placeholder_->onMouseMove = [&form](int x, int y) { form.ImageListviewMouseMove(x, y); };
   placeholder_->handCursor = [&form] { return form.placeholderHandCursor(); };
   placeholder_->onClick = [&form] { form.ImageListviewClick(); };
+  // From the keyboard there is no pointer to be over the button.
+  placeholder_->onActivate = [&form] { form.ButtonAddFileClick(); };
   notice_->onLinkClick = [&form](const QString& target) { form.AlertWindowLinkClick(Std(target)); };
 }
 
 QueueListView& MainWindow::queueList() { return *list_; }
 
-bool MainWindow::placeholderVisible() const { return !placeholder_->isHidden(); }
+bool MainWindow::placeholderVisible() const { return listStack_->currentWidget() == placeholder_; }
 
 void MainWindow::setPlaceholderVisible(bool visible) {
-  placeholder_->setVisible(visible);
-  list_->setVisible(!visible);
-  statusLine_->setVisible(!visible && !statusLine_->text().isEmpty());
+  bool focused = placeholder_->hasFocus() || list_->hasFocus();
+  listStack_->setCurrentWidget(visible ? static_cast<QWidget*>(placeholder_) : listPage_);
+  // The focus moves with the place, not on to the next control.
+  if (focused) (visible ? static_cast<QWidget*>(placeholder_) : list_)->setFocus();
 }
 
 void MainWindow::setStatusLine(const std::string& text) {
   statusLine_->setText(Text(text));
-  statusLine_->setVisible(!text.empty() && placeholder_->isHidden());
+  statusLine_->setVisible(!text.empty());
 }
 
 void MainWindow::setWindowCaption(const std::string& text) { setWindowTitle(Text(text)); }
@@ -281,13 +460,29 @@ void MainWindow::focusSaveTo() { editSaveTo_->setFocus(); }
 
 int MainWindow::clientHeight() const { return height(); }
 
-void MainWindow::setClientHeight(int h) { resize(width(), h); }
+void MainWindow::setClientHeight(int h) {
+  layout()->activate();  // the minimum follows the fold before the resize
+  resize(width(), h);
+}
 
 bool MainWindow::advancedVisible() const { return !panelAdvanced_->isHidden(); }
 
-void MainWindow::setAdvancedVisible(bool visible) { panelAdvanced_->setVisible(visible); }
+// The window folds with the panel: the panel's height (and the gap above it)
+// is taken off and given back, so the rest keeps the size the user chose.
+void MainWindow::setAdvancedVisible(bool visible) {
+  if (visible == advancedVisible()) return;
+  int share = panelAdvanced_->sizeHint().height() + layout()->spacing();
+  // Read before the panel changes: showing it raises the window's minimum
+  // at once, which may already have made the window taller.
+  int target = visible ? height() + share : height() - share;
+  panelAdvanced_->setVisible(visible);
+  if (!isVisible() || isMaximized() || isFullScreen()) return;
+  setClientHeight(target);
+}
 
-int MainWindow::advancedLabelBottom() const { return labelAdvanced_->y() + labelAdvanced_->height(); }
+int MainWindow::advancedLabelBottom() const {
+  return labelAdvanced_->mapTo(this, QPoint(0, labelAdvanced_->height())).y();
+}
 
 void MainWindow::setAdvancedLabelUnderlined(bool underlined) {
   QFont f = labelAdvanced_->font();
@@ -297,10 +492,16 @@ void MainWindow::setAdvancedLabelUnderlined(bool underlined) {
 
 std::optional<std::vector<std::string>> MainWindow::chooseFiles(const std::string& title, const std::string& filter) {
   if (fileChooser) return fileChooser();
-  QStringList files = QFileDialog::getOpenFileNames(this, Text(title), QString(), QtFilter(filter));
-  if (files.isEmpty()) return std::nullopt;
+  QFileDialog dialog(this, Text(title), StartFolder(), QtFilter(filter));
+  dialog.setObjectName("addFiles");
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  // Qt's own dialog, as its filter matches names whatever their case; a
+  // desktop's dialog may take "*.avi" to mean lower case only.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  Config().prefs.AddFilesFolder = Std(dialog.directory().absolutePath());
   std::vector<std::string> out;
-  for (const QString& f : files) out.push_back(Std(f));
+  for (const QString& f : dialog.selectedFiles()) out.push_back(Std(f));
   return out;
 }
 
@@ -363,11 +564,10 @@ void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect area = screen->availableGeometry();
-    move(area.center() - rect().center());
-  }
   if (form_) form_->FormShow();
+  // Placed here, when the settings have been read and before the window
+  // system maps the window.
+  placeOnScreen();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -378,34 +578,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   if (onClosing) onClosing();
+  rememberPlace();
   if (form_) form_->FormClose();
   notice_->hide();
   event->accept();
-}
-
-void MainWindow::mousePressEvent(QMouseEvent* event) {
-  // The window has no title bar: a press on the background moves it, with
-  // either button.
-  if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
-  if (windowHandle() && windowHandle()->startSystemMove()) return;
-  dragging_ = true;
-  dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (dragging_) move(event->globalPosition().toPoint() - dragOffset_);
-}
-
-void MainWindow::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
-
-void MainWindow::paintEvent(QPaintEvent*) {
-  using namespace norvale_style;
-  QPainter p(this);
-  p.fillRect(rect(), QColor(kWindow));
-  p.setPen(QColor(kBorder));
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
-  p.drawLine(10, 38, width() - 10, 38);
-  p.drawLine(10, 303, 328, 303);
 }
 
 namespace {
@@ -433,9 +609,17 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!form_) return false;
-  // The label and the badge act on release; their press must not reach the
-  // window, which would start moving it and keep the release for itself.
-  if (event->type() == QEvent::MouseButtonPress && (watched == labelAdvanced_ || watched == socialBadge_)) return true;
+  // The label and the badge act on release, and on Space or Enter while
+  // they have the focus.
+  if (event->type() == QEvent::KeyPress && (watched == labelAdvanced_ || watched == socialBadge_)) {
+    int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    if (watched == labelAdvanced_)
+      form_->LabelAdvancedClick();
+    else
+      form_->Image1Click();
+    return true;
+  }
   if (watched == labelAdvanced_) {
     if (event->type() == QEvent::Enter) form_->LabelAdvancedMouseEnter();
     if (event->type() == QEvent::Leave) form_->LabelAdvancedMouseLeave();

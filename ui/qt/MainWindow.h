@@ -2,11 +2,12 @@
 
 #include "ui/MainWindowView.h"
 
-#include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class ChoiceCombo;
 class NoticeWindow;
@@ -14,12 +15,15 @@ class PlaceholderPicture;
 class QueueListWidget;
 class QLabel;
 class QLineEdit;
+class QGridLayout;
 class QPushButton;
+class QStackedLayout;
 class QToolButton;
 class TFormMain;
 
-// Norvale's borderless main window. It only shows: every click, pick and
-// close goes to TFormMain, which decides.
+// Norvale's main window: a decorated, resizable window laid out by Qt's
+// layouts, the queue list taking what room there is. It only shows: every
+// click, key, pick and close goes to TFormMain, which decides.
 class MainWindow : public QWidget, public MainWindowView {
  public:
   MainWindow();
@@ -70,14 +74,18 @@ class MainWindow : public QWidget, public MainWindowView {
   QLabel* labelAdvanced() const { return labelAdvanced_; }
   QLabel* statusLine() const { return statusLine_; }
   QPushButton* button(const QString& caption) const;
+  QLabel* socialBadge() const { return socialBadge_; }
+  QLineEdit* editSaveTo() const { return editSaveTo_; }
+  QToolButton* browseSaveTo() const { return browseSaveTo_; }
+
+  // Where a window of the given size goes inside a screen's free area: at the
+  // remembered position if any (moved in so all of it shows), else centred.
+  // Bigger than the area, it is made smaller.
+  static QRect PlaceInside(const QRect& area, QSize size, const QPoint* remembered);
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -85,7 +93,12 @@ class MainWindow : public QWidget, public MainWindowView {
  private:
   void build();
   void buildChoices(TFormMain& form);
-  QPushButton* addButton(const QString& caption, int y);
+  void buildShortcuts(TFormMain& form);
+  void setTabOrder();
+  QPushButton* addButton(const QString& caption);
+  // Size, place and fold as the user left them, inside the screen.
+  void placeOnScreen();
+  void rememberPlace();
 
   TFormMain* form_ = nullptr;
   QueueListWidget* list_ = nullptr;
@@ -96,12 +109,14 @@ class MainWindow : public QWidget, public MainWindowView {
   QLabel* statusLine_ = nullptr;
   QWidget* panelAdvanced_ = nullptr;
   QPushButton* buttonDelete_ = nullptr;
-  QToolButton* exitButton_ = nullptr;
+  QStackedLayout* listStack_ = nullptr;
+  QWidget* listPage_ = nullptr;
+  QGridLayout* deviceGrid_ = nullptr;
+  QGridLayout* advancedGrid_ = nullptr;
   QLabel* socialBadge_ = nullptr;
   NoticeWindow* notice_ = nullptr;
   std::vector<QPushButton*> buttons_;
   std::string saveTo_;
-  bool dragging_ = false;
-  QPoint dragOffset_;
+  std::vector<QWidget*> choiceCombos_;  // in reading order
   bool shownOnce_ = false;
 };

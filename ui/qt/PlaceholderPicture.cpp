@@ -2,6 +2,7 @@
 
 #include "ui/qt/Style.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,7 +14,13 @@ const QRect kButton(294, 100, 152, 40);
 
 }  // namespace
 
-PlaceholderPicture::PlaceholderPicture(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+PlaceholderPicture::PlaceholderPicture(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+  // Its button is reachable with Tab like any other.
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName("Add your videos");
+  setAccessibleDescription("Choose the manufacturer and the device below, then add your video files.");
+}
 
 void PlaceholderPicture::paintEvent(QPaintEvent*) {
   using namespace norvale_style;
@@ -58,11 +65,34 @@ void PlaceholderPicture::paintEvent(QPaintEvent*) {
   bold.setBold(true);
   p.setFont(bold);
   p.drawText(kButton, Qt::AlignCenter, "+  Add your videos");
+  if (hasFocus()) {
+    p.setPen(QPen(QColor(kText), 1, Qt::DotLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(kButton).adjusted(-3, -3, 3, 3), 8, 8);
+  }
+}
+
+void PlaceholderPicture::keyPressEvent(QKeyEvent* event) {
+  int key = event->key();
+  if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && onActivate) {
+    onActivate();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void PlaceholderPicture::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void PlaceholderPicture::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 void PlaceholderPicture::mousePressEvent(QMouseEvent* event) {
-  // Taken here: passed on, the press would start moving the window, which
-  // then keeps the release that makes the click.
+  // Taken here, so the release that makes the click comes here too.
   event->accept();
 }
 

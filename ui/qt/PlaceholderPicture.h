@@ -13,6 +13,8 @@ class PlaceholderPicture : public QWidget {
 
   std::function<void(int x, int y)> onMouseMove;
   std::function<void()> onClick;
+  // Space or Enter while the picture has the focus: its button, pressed.
+  std::function<void()> onActivate;
   // Asked after each move: whether the pointer is over the button.
   std::function<bool()> handCursor;
 
@@ -22,6 +24,9 @@ class PlaceholderPicture : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   bool hover_ = false;

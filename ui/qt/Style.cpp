@@ -47,6 +47,7 @@ QPushButton {
 QPushButton:hover { border-color: %3; }
 QPushButton:pressed { background: %4; }
 QPushButton:default { border-color: %3; }
+QPushButton:focus, QToolButton:focus { border: 2px solid %3; border-radius: 4px; }
 QPushButton:disabled { color: %5; background: %2; }
 QGroupBox {
   border: 1px solid %1; border-radius: 5px;
