@@ -15,6 +15,7 @@ std::string UseTemporaryHome(const std::string& prefix) {
   setenv("XDG_CONFIG_HOME", (base + "/.config").c_str(), 1);
   setenv("XDG_DATA_HOME", (base + "/.local/share").c_str(), 1);
   setenv("XDG_CACHE_HOME", (base + "/.cache").c_str(), 1);
+  setenv("XDG_STATE_HOME", (base + "/.local/state").c_str(), 1);
   std::string runtime = base + "/runtime";
   mkdir(runtime.c_str(), 0700);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);

@@ -76,6 +76,7 @@ TEST_F(FormTest, CloseReleasesTheSessionWithoutANotification) {
   ASSERT_TRUE(session->inhibited);
   form->FormClose();
   EXPECT_FALSE(session->inhibited);
+  loop.deliverAll();  // the workers' reports of the stop
   form.reset();
   EXPECT_EQ(session->notifications.size(), 1u);
   session->press();
