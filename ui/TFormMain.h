@@ -85,6 +85,8 @@ class TFormMain {
 
   // Turns one file into a job and a row.
   void AddFileToQueue(const std::string& path);
+  // The row of a file still waiting or converting, -1 if none.
+  int UnfinishedRowOf(const std::string& path);
 
   // Files and folders dropped on the window: a file is queued as it is, a
   // folder adds the video files inside it (and in its folders, hidden ones

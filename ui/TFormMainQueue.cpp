@@ -15,6 +15,7 @@
 #include "ui/TFormMain.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -76,7 +77,41 @@ bool TFormMain::UnlockSuggest(const char* file, int line) {
   return Release({suggestMutex_.get(), suggestLockOwner, LOG_SUGGEST_LOCK, "Suggest", "suggestLock"}, file, line);
 }
 
+namespace {
+
+// One file however it was written ("clips/../clips/a.avi", a link to it).
+std::string SameFileKey(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path key = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : key.string();
+}
+
+}  // namespace
+
+int TFormMain::UnfinishedRowOf(const std::string& path) {
+  QueueListView& list = view_.queueList();
+  std::string key = SameFileKey(path);
+  for (int row = 0; row < list.rowCount(); ++row) {
+    MyVideo* job = list.rowData(row);
+    if (job && !job->done && SameFileKey(job->url) == key) return row;
+  }
+  return -1;
+}
+
 void TFormMain::AddFileToQueue(const std::string& path) {
+  // A file already waiting or converting is not queued again: two jobs would
+  // write the same output. Its row is brought into view and the user told;
+  // a finished file may be added again, to convert it once more.
+  LOCK_GRID();
+  int existing = UnfinishedRowOf(path);
+  if (existing >= 0) view_.queueList().scrollToRow(existing);
+  UNLOCK_GRID();
+  if (existing >= 0) {
+    DebugLog(LOG_GENERAL, "TFormMain::AddFileToQueue: [%s] already in the list", path.c_str());
+    ShowWarning("%s", ("\"" + FileNamePart(path) + "\" is already in the list and was not added again.").c_str());
+    return;
+  }
+
   LOCK_SUGGEST();
   int32_t id = ++lastVideoId;
   UNLOCK_SUGGEST();

@@ -198,6 +198,31 @@ TEST_F(FormTest, DroppedFoldersQueueTheirVideosInNameOrder) {
   PumpUntil([&] { return form->UnfinishedCount() == 0; });
 }
 
+// A file added while it still waits or converts is not queued twice, however
+// its path is written; the user is told once per try. Once converted it may be
+// added again, to convert it once more.
+TEST_F(FormTest, TheSameFileIsNotQueuedTwice) {
+  Init(1);
+  std::string running = Source("gate-first.avi");
+  std::string waiting = Source("second.avi");
+  form->AddFileToQueue(running);
+  form->AddFileToQueue(waiting);
+  PumpUntil([&] { return Status(0) == "Converting"; });
+  fs::create_directories(dir + "sub");
+  for (const std::string& again : {running, waiting, dir + "sub/../second.avi"}) form->AddFileToQueue(again);
+  EXPECT_EQ(view.list.rowCount(), 2);
+  ASSERT_EQ(boxes.boxes.size(), 3u);
+  EXPECT_EQ(boxes.boxes[0].text, "\"gate-first.avi\" is already in the list and was not added again.");
+  EXPECT_EQ(boxes.boxes[2].text, "\"second.avi\" is already in the list and was not added again.");
+
+  testing_support::WriteFile(running + ".go", "");
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+  form->AddFileToQueue(running);
+  EXPECT_EQ(view.list.rowCount(), 3);
+  EXPECT_EQ(boxes.boxes.size(), 3u);
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+}
+
 TEST(QueueOverviewTest, SpeedAndTimeLeftFromTheProgressSoFar) {
   struct Case {
     int64_t done, duration;

@@ -14,6 +14,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -616,6 +618,52 @@ TEST_F(MainWindowTest, TheKeyboardReachesEverything) {
   std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
   window->button("Add file(s)")->setFocus();
   EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window-focus.png"));
+}
+
+// The file dialog opens in the Videos folder, then where the user last
+// picked files; its filter names each extension once, in lower case (Qt's
+// own dialog matches names without regard to case).
+TEST_F(MainWindowTest, TheFileDialogStartsInVideosThenWhereLeft) {
+  std::string videos = QDir::homePath().toStdString() + "/Videos/";
+  testing_support::WriteFile(videos + "CLIP.AVI", "video");
+  std::string other = testing_support::WriteFile(dir + "camera/trip.mp4", "video");
+  struct Seen {
+    QString folder;
+    QStringList filters;
+  } seen;
+  // Answers the dialog about to open: picks file, or cancels.
+  auto answer = [&seen](const QString& file) {
+    QTimer::singleShot(0, [&seen, file] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog || !dialog->isVisible()) continue;
+        seen = {dialog->directory().absolutePath(), dialog->nameFilters()};
+        if (file.isEmpty()) {
+          dialog->reject();
+          continue;
+        }
+        dialog->setDirectory(QFileInfo(file).absolutePath());
+        dialog->selectFile(QFileInfo(file).fileName());
+        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+      }
+    });
+  };
+  answer(QString::fromStdString(other));
+  qtForm->ButtonAddFileClick();
+  EXPECT_EQ(seen.folder.toStdString() + "/", videos);
+  ASSERT_EQ(seen.filters.size(), 2);
+  EXPECT_EQ(seen.filters[0].count("*.avi"), 1) << seen.filters[0].toStdString();
+  EXPECT_FALSE(seen.filters[0].contains("*.AVI")) << seen.filters[0].toStdString();
+  EXPECT_EQ(seen.filters[1], "All Files (*.*)");
+  ASSERT_EQ(window->listviewQueue()->rowCount(), 1);
+  EXPECT_EQ(window->listviewQueue()->caption(0), "trip.mp4");
+
+  answer(QString::fromStdString(videos + "CLIP.AVI"));
+  qtForm->ButtonAddFileClick();
+  EXPECT_EQ(seen.folder.toStdString() + "/", dir + "camera/");
+  ASSERT_EQ(window->listviewQueue()->rowCount(), 2);
+  EXPECT_EQ(window->listviewQueue()->caption(1), "CLIP.AVI");
+  ProcessUntil([&] { return qtForm->UnfinishedCount() == 0; });
 }
 
 }  // namespace
