@@ -229,11 +229,10 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
 TEST_F(MainWindowTest, ClicksReachTheirCommands) {
   platform::RecordingShell shell;
   platform::ScopedShell useShell(&shell);
-  std::string clip = Source("picked.avi");
+  std::vector<std::string> clips = {Source("picked.avi"), Source("picked-next.avi")};
   int dialogs = 0;
   window->fileChooser = [&]() -> std::optional<std::vector<std::string>> {
-    ++dialogs;
-    return std::vector<std::string>{clip};
+    return std::vector<std::string>{clips[dialogs++ % 2]};
   };
 
   // The placeholder's button: outside it nothing happens, on it the file dialog opens.
