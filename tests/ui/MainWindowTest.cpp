@@ -471,7 +471,7 @@ TEST_F(MainWindowTest, RemembersItsSizePlaceAndFold) {
   qtForm->LabelAdvancedClick();
   QApplication::processEvents();
   QSize folded = window->size();
-  QPoint at = window->pos();
+  QPoint at = window->geometry().topLeft();
   window->close();
   std::string text = testing_support::ReadFile(Configuration::SettingsPath());
   EXPECT_NE(text.find("\nWindowWidth=700\n"), std::string::npos) << text;
@@ -483,7 +483,7 @@ TEST_F(MainWindowTest, RemembersItsSizePlaceAndFold) {
   p.AdvancedOptionsShown = true;
   Reopen();
   EXPECT_EQ(window->size(), folded);
-  EXPECT_EQ(window->pos(), at);
+  EXPECT_EQ(window->geometry().topLeft(), at);
   EXPECT_FALSE(window->panelAdvanced()->isVisible());
   qtForm->LabelAdvancedClick();
   QApplication::processEvents();

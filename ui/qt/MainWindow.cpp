@@ -336,7 +336,7 @@ void MainWindow::placeOnScreen() {
   const Preferences& p = Config().prefs;
   bool remembered = p.WindowWidth > 0 && p.WindowHeight > 0;
   QPoint at(p.WindowX, p.WindowY);
-  QScreen* screen = remembered ? QGuiApplication::screenAt(at + QPoint(20, 20)) : nullptr;
+  QScreen* screen = remembered ? QGuiApplication::screenAt(at) : nullptr;
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   panelAdvanced_->setVisible(p.AdvancedOptionsShown);
@@ -351,19 +351,17 @@ void MainWindow::placeOnScreen() {
     layout()->activate();
   }
   QSize size = remembered ? QSize(p.WindowWidth, p.WindowHeight) : QSize(kClientWidth, kClientHeight);
-  QPoint client = at + QPoint(frame.left(), frame.top());
-  QRect place = PlaceInside(area, size.expandedTo(minimumSize()), remembered ? &client : nullptr);
-  resize(place.size());
-  move(place.topLeft() - QPoint(frame.left(), frame.top()));
+  // Client coordinates both ways: a position with the frame in it comes
+  // back shifted by the title bar under some window managers.
+  setGeometry(PlaceInside(area, size.expandedTo(minimumSize()), remembered ? &at : nullptr));
 }
 
 void MainWindow::rememberPlace() {
   Preferences& p = Config().prefs;
   bool normal = !isMaximized() && !isFullScreen();
   QRect client = normal ? geometry() : normalGeometry();
-  QPoint at = normal ? pos() : client.topLeft();
-  p.WindowX = at.x();
-  p.WindowY = at.y();
+  p.WindowX = client.x();
+  p.WindowY = client.y();
   p.WindowWidth = client.width();
   p.WindowHeight = client.height();
   p.AdvancedOptionsShown = advancedVisible();
@@ -565,6 +563,8 @@ void MainWindow::showEvent(QShowEvent* event) {
   if (shownOnce_) return;
   shownOnce_ = true;
   if (form_) form_->FormShow();
+  // The first thing in reading order has the focus at the start.
+  (placeholderVisible() ? static_cast<QWidget*>(placeholder_) : list_)->setFocus();
   // Placed here, when the settings have been read and before the window
   // system maps the window.
   placeOnScreen();
