@@ -12,6 +12,7 @@
 #include "ui/dialogs/SuggestPlayerCheck.h"
 #include "ui/qt/AboutDialog.h"
 #include "ui/qt/MainWindow.h"
+#include "ui/qt/PlatformChoice.h"
 #include "ui/qt/QtMessageBoxes.h"
 #include "ui/qt/SettingsDialog.h"
 #include "ui/qt/Style.h"
@@ -188,6 +189,9 @@ int RunWindow(int argc, char** argv, const std::vector<std::string>& args) {
                  "To convert without a window: norvale --headless --manufacturer ... --device ... FILE...\n");
     return 1;
   }
+  // Wayland in a Wayland session, else X11 (XWayland there): chosen before
+  // Qt starts, which reads it once.
+  UseSessionsWindowSystem();
   // Qt sees only the program's name: every argument is a file.
   int qtArgc = 1;
   NorvaleApplication app(qtArgc, argv);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev
   ffmpeg xdg-utils dbus-daemon
   libgtest-dev libgmock-dev locales libbenchmark-dev
   fonts-dejavu-core

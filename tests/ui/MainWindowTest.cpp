@@ -4,6 +4,7 @@
 #include "tests/ui/FormTestSupport.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/PlaceholderPicture.h"
+#include "ui/qt/PlatformChoice.h"
 #include "ui/qt/QueueListWidget.h"
 #include "ui/qt/Style.h"
 
@@ -663,6 +664,27 @@ TEST_F(MainWindowTest, TheFileDialogStartsInVideosThenWhereLeft) {
   ASSERT_EQ(window->listviewQueue()->rowCount(), 2);
   EXPECT_EQ(window->listviewQueue()->caption(1), "CLIP.AVI");
   ProcessUntil([&] { return qtForm->UnfinishedCount() == 0; });
+}
+
+// A Wayland session is asked for Wayland with X11 (XWayland) behind it; an
+// X11 session and a platform the user named are left alone.
+TEST(PlatformChoiceTest, WaylandFirstInAWaylandSession) {
+  struct Case {
+    const char *qpa, *waylandDisplay, *sessionType;
+    std::string expected;
+  } cases[] = {
+      {nullptr, "wayland-0", "wayland", "wayland;xcb"},
+      {nullptr, "wayland-0", nullptr, "wayland;xcb"},  // started from a shell without the session's variables
+      {"", nullptr, "wayland", "wayland;xcb"},         // the socket not yet named
+      {nullptr, nullptr, "x11", ""},
+      {nullptr, "", "tty", ""},
+      {"xcb", "wayland-0", "wayland", ""},  // the user's choice wins
+      {"offscreen", nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseQtPlatform(c.qpa, c.waylandDisplay, c.sessionType), c.expected)
+        << (c.qpa ? c.qpa : "-") << " " << (c.waylandDisplay ? c.waylandDisplay : "-") << " "
+        << (c.sessionType ? c.sessionType : "-");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ add_library(norvale_qtui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/MainWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NoticeWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlaceholderPicture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlatformChoice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QtMessageBoxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QueueListWidget.cpp
 )
