@@ -23,16 +23,19 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 // Qt is not built with ThreadSanitizer: its own locking (QMutex on futexes,
 // for instance around QCoreApplication::postEvent's queue) is invisible to it,
 // so reports that run through Qt's libraries are not about our code. The
-// same holds for libdbus, which QtDBus drives from a thread of its own.
+// same holds for libdbus, which QtDBus drives from a thread of its own, and
+// for GLib, whose main loop runs Qt's event dispatcher.
 extern "C" const char* __tsan_default_suppressions() {
   return "called_from_lib:libQt6Core.so.6\n"
          "called_from_lib:libQt6Gui.so.6\n"
          "called_from_lib:libQt6Widgets.so.6\n"
          "called_from_lib:libQt6DBus.so.6\n"
          "called_from_lib:libdbus-1.so.3\n"
+         "called_from_lib:libglib-2.0.so.0\n"
          "race:libQt6Core.so.6\n"
          "race:libQt6DBus.so.6\n"
-         "race:libdbus-1.so.3\n";
+         "race:libdbus-1.so.3\n"
+         "race:libglib-2.0.so.0\n";
 }
 #endif
 
