@@ -31,12 +31,7 @@ constexpr size_t kNameMax = 255;  // bytes in one file name (NAME_MAX)
 // name must still give a name that can be created, numbered ones included.
 std::string FittedName(const std::string& folder, std::string stem, const std::string& tail) {
   size_t room = tail.size() < kNameMax ? kNameMax - tail.size() : 0;
-  if (stem.size() > room) {
-    size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
-    stem.resize(cut);
-  }
-  return folder + stem + tail;
+  return folder + CutBetweenCharacters(std::move(stem), room) + tail;
 }
 
 // Position of the extension's dot in path's file-name part, or npos.

@@ -83,15 +83,18 @@ std::string UniqueSuffix() {
 std::string HiddenName(const fs::path& folder, std::string name, const std::string& tail) {
   constexpr size_t kNameMax = 255;
   size_t room = kNameMax > tail.size() + 1 ? kNameMax - tail.size() - 1 : 0;
-  if (name.size() > room) {
-    size_t cut = room;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-  }
-  return (folder / ("." + name + tail)).string();
+  return (folder / ("." + CutBetweenCharacters(std::move(name), room) + tail)).string();
 }
 
 }  // namespace
+
+std::string CutBetweenCharacters(std::string text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t cut = maxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
+  return text;
+}
 
 bool SameFile(const std::string& a, const std::string& b) {
   if (a.empty() || b.empty()) return false;

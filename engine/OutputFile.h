@@ -34,6 +34,10 @@ class DestinationReservation {
   std::string path_;  // normalised; empty when nothing is held
 };
 
+// text cut to at most maxBytes, never inside a UTF-8 character: a file name
+// near the 255-byte limit must still give names the file system takes.
+std::string CutBetweenCharacters(std::string text, size_t maxBytes);
+
 // Outputs this process has put in place (this window's or this headless run's
 // own). Overwriting is meant for files that were there before the run: a
 // later job of the same run never replaces one of these, it takes the next

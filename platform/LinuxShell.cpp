@@ -19,6 +19,24 @@
 namespace platform {
 namespace {
 
+// The child's side of a start: nothing of Norvale's is inherited (standard
+// streams on /dev/null, no other descriptors, no blocked signals), then the
+// program. Only async-signal-safe calls: it runs between fork and exec.
+[[noreturn]] void ExecInChild(const std::string& program, std::vector<char*>& args) {
+  int devnull = ::open("/dev/null", O_RDWR);
+  if (devnull >= 0) {
+    ::dup2(devnull, 0);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+  }
+  ::close_range(3, ~0U, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execv(program.c_str(), args.data());
+  ::_exit(127);
+}
+
 class LinuxShell : public Shell {
  public:
   bool open(const std::string& target) override { return SpawnDetached({"xdg-open", target}); }
@@ -58,18 +76,7 @@ class LinuxShell : public Shell {
     if (pid < 0) return 0;
     if (pid == 0) {
       ::setsid();
-      int devnull = ::open("/dev/null", O_RDWR);
-      if (devnull >= 0) {
-        ::dup2(devnull, 0);
-        ::dup2(devnull, 1);
-        ::dup2(devnull, 2);
-      }
-      ::close_range(3, ~0U, 0);
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      ::execv(program.c_str(), args.data());
-      ::_exit(127);
+      ExecInChild(program, args);
     }
     return pid;
   }
@@ -153,18 +160,7 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
   if (pid == 0) {
     ::setsid();
     if (::fork() != 0) ::_exit(0);
-    int devnull = ::open("/dev/null", O_RDWR);
-    if (devnull >= 0) {
-      ::dup2(devnull, 0);
-      ::dup2(devnull, 1);
-      ::dup2(devnull, 2);
-    }
-    ::close_range(3, ~0U, 0);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execv(program.c_str(), args.data());
-    ::_exit(127);
+    ExecInChild(program, args);
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Norvale needs to build, run and test, but only
-# those that are missing, so a second run costs one dpkg query.
+# those that are missing, so a second run costs one dpkg query. Extra package
+# names given as arguments are installed the same way (scripts/fuzz.sh asks
+# for clang and its libFuzzer runtime, which ./test.sh does not need).
 set -euo pipefail
 
 packages=(
@@ -9,6 +11,7 @@ packages=(
   ffmpeg xdg-utils dbus-daemon
   libgtest-dev libgmock-dev locales libbenchmark-dev
   fonts-dejavu-core
+  "$@"
 )
 
 missing=()
