@@ -24,8 +24,10 @@ namespace {
 
 std::atomic<Configuration*> built{nullptr};
 
-// Result numbers of the wait as the trace shows them (those of the Windows
-// wait call, so old and new logs read alike).
+// Result numbers of the wait as the trace shows them: 0 got the lock, 258
+// waited a slice in vain. The trace line keeps its "WaitForSingleObject
+// returned" wording and these numbers on purpose, so existing log readers
+// and greps keep working.
 constexpr long kWaitObject0 = 0;
 constexpr long kWaitTimeout = 258;
 
@@ -118,8 +120,8 @@ Configuration::Configuration() {
   prefs.debugLogFolder = base + "Norvale/";
   if (prefs.debugMask.load() != 0) ShowDebugMessage("Debug log is written to:\n%s", prefs.debugLogFolder.c_str());
   DebugLog(LOG_GENERAL, "Configuration::Configuration: Create prefsUpdateLock mutex");
-  // A std::recursive_timed_mutex cannot fail to be created, so the "could not
-  // create Preferences lock" path of a handle-based lock does not exist here.
+  // prefsUpdateLock_ is a plain member that cannot fail to be created, so
+  // there is no "could not create the lock" path.
 }
 
 bool Configuration::Prefs_Lock(const char* file, int line) {

@@ -116,6 +116,8 @@ void TFormMain::InitHandler(platform::Message& m) {
     DebugLog(LOG_GENERAL, "TFormMain::InitHandler: EXCEPTION creating mutex");
   }
   if (!suggestMutex_ || !gridViewLock_) {
+    // Kept word for word on purpose, like the trace lines, so earlier reports
+    // of it still match; a translation replaces it through FORMMAIN_LOCKS.
     ShowWarning("%s", Configuration::GetText("FORMMAIN_LOCKS",
                                              "Could not initialize TCriticalSection object - OUT OF MEMORY. Please "
                                              "free some resources by stopping other applications and then try again")

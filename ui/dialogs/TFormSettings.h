@@ -30,7 +30,7 @@ class SettingsView {
 
 // The settings dialog: loads the controls from the preferences each time it is
 // shown and stores and saves the shown ones (conversions at once, output
-// folder, overwrite) on OK. The quality choice and the copy of the original
+// folder, overwrite) on OK. The quality choice and the copy of the source file
 // are loaded into their hidden controls but never stored. Any other way of
 // closing discards the edits, because the next showing loads everything afresh.
 class TFormSettings {
