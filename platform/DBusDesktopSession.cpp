@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <map>
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -22,6 +23,18 @@ const char kScreenSaverService[] = "org.freedesktop.ScreenSaver";
 const char kScreenSaverPath[] = "/org/freedesktop/ScreenSaver";
 const char kActionKey[] = "open-folder";
 
+const char kLauncherInterface[] = "com.canonical.Unity.LauncherEntry";
+
+QString LauncherAppUri() { return QString("application://") + kDesktopFileId + ".desktop"; }
+
+// The path libunity sends from: its number is GLib's string hash of the
+// application URI. Listeners match on the interface and the URI, so the
+// number only keeps two programs' entries apart.
+QString LauncherPath() {
+  uint32_t hash = 5381;
+  for (char c : LauncherAppUri().toUtf8()) hash = hash * 33 + static_cast<unsigned char>(c);
+  return "/com/canonical/unity/launcherentry/" + QString::number(hash);
+}
 QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
@@ -56,6 +69,8 @@ struct DBusDesktopSession::State {
   bool wanted = false;
   unsigned generation = 0;
   QDBusUnixFileDescriptor logindLock;
+  // Whether the launcher entry shows progress now, so that the end clears it.
+  bool progressShown = false;
   std::optional<uint> screenSaverCookie;
 
   State(QDBusConnection s, std::optional<QDBusConnection> sys) : session(std::move(s)), system(std::move(sys)) {}
@@ -120,6 +135,14 @@ struct DBusDesktopSession::State {
   }
 
   void unInhibitScreenSaver(uint cookie) {
+  // Signals need no answer: nothing waits, and no listener is no failure.
+  void sendLauncherUpdate(const QVariantMap& properties) {
+    if (!session.isConnected()) return;
+    QDBusMessage signal = QDBusMessage::createSignal(LauncherPath(), kLauncherInterface, "Update");
+    signal << LauncherAppUri() << properties;
+    session.send(signal);
+  }
+
     QDBusMessage call =
         QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath, kScreenSaverService, "UnInhibit");
     call << cookie;
@@ -133,7 +156,10 @@ DBusDesktopSession::DBusDesktopSession()
 DBusDesktopSession::DBusDesktopSession(QDBusConnection session, std::optional<QDBusConnection> system)
     : state_(std::make_shared<State>(std::move(session), std::move(system))) {}
 
-DBusDesktopSession::~DBusDesktopSession() { release(); }
+DBusDesktopSession::~DBusDesktopSession() {
+  release();
+  clearProgress();
+}
 
 bool DBusDesktopSession::notify(const std::string& summary, const std::string& body, const std::string& actionLabel,
                                 std::function<void()> onAction) {
@@ -145,7 +171,7 @@ bool DBusDesktopSession::notify(const std::string& summary, const std::string& b
     s.listen();
   }
   QVariantMap hints;
-  hints.insert("desktop-entry", QString("norvale"));
+  hints.insert("desktop-entry", QString(kDesktopFileId));
   QDBusMessage call = QDBusMessage::createMethodCall(kNotifyService, kNotifyPath, kNotifyService, "Notify");
   call << QString("Norvale") << uint(0) << QString("norvale") << Text(summary) << Text(body) << actions << hints
        << int(-1);
@@ -184,6 +210,25 @@ void DBusDesktopSession::release() {
 }
 
 int DBusDesktopSession::pendingCalls() const { return state_->pending; }
+void DBusDesktopSession::showProgress(double fraction, int64_t filesLeft) {
+  QVariantMap properties;
+  properties.insert("progress", std::clamp(fraction, 0.0, 1.0));
+  properties.insert("progress-visible", true);
+  properties.insert("count", QVariant::fromValue<qint64>(filesLeft));
+  properties.insert("count-visible", filesLeft > 0);
+  state_->progressShown = true;
+  state_->sendLauncherUpdate(properties);
+}
+
+void DBusDesktopSession::clearProgress() {
+  if (!state_->progressShown) return;
+  state_->progressShown = false;
+  QVariantMap properties;
+  properties.insert("progress-visible", false);
+  properties.insert("count-visible", false);
+  state_->sendLauncherUpdate(properties);
+}
+
 
 bool DBusDesktopSession::holdingInhibit() const {
   return state_->logindLock.isValid() || state_->screenSaverCookie.has_value();

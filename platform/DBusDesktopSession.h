@@ -13,7 +13,10 @@ namespace platform {
 // session bus for notify(); for inhibitSleep(), logind's Manager.Inhibit
 // ("sleep", mode "block") on the system bus, whose answer is a file
 // descriptor held until release(), else org.freedesktop.ScreenSaver
-// Inhibit/UnInhibit on the session bus. Every call is asynchronous: the
+// Inhibit/UnInhibit on the session bus. showProgress() sends the
+// com.canonical.Unity.LauncherEntry "Update" signal on the session bus, which
+// docks and task bars (GNOME's Dash to Dock, KDE Plasma, Plank) show on the
+// entry of the desktop file id. Every call is asynchronous: the
 // answers arrive on the thread's event loop, so a slow or missing service
 // never holds the window up.
 class DBusDesktopSession : public DesktopSession {
@@ -30,6 +33,8 @@ class DBusDesktopSession : public DesktopSession {
   void release() override;
 
   // Whether a request not to suspend is held now (an answer has come).
+  void showProgress(double fraction, int64_t filesLeft) override;
+  void clearProgress() override;
   bool holdingInhibit() const;
   // Calls still waiting for their answers.
   int pendingCalls() const;

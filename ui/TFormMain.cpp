@@ -203,6 +203,7 @@ void TFormMain::FormClose() {
   options_.session.reset();
   // Only the converters this window started, never other programs' ones;
   // each stopped job removes its partial output.
+  launcher_.clear(options_.session.get());
   if (queue_) queue_->endConversions(2000);
 }
 

@@ -7,6 +7,7 @@
 #include "profiles/ProfileChoices.h"
 #include "ui/InstanceHandoffReceiver.h"
 #include "ui/MainWindowView.h"
+#include "ui/LauncherProgress.h"
 #include "ui/QueueListView.h"
 
 #include <functional>
@@ -250,3 +251,5 @@ class TFormMain {
 #define UNLOCK_GRID() UnlockGrid(__FILE_NAME__, __LINE__)
 #define LOCK_SUGGEST() LockSuggest(__FILE_NAME__, __LINE__)
 #define UNLOCK_SUGGEST() UnlockSuggest(__FILE_NAME__, __LINE__)
+  // The progress on the launcher entry, sent only as what it shows changes.
+  LauncherProgress launcher_{loop_, [this] { return secondsNow(); }};

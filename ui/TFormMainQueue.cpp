@@ -251,6 +251,8 @@ void TFormMain::UpdateSession(bool busy) {
       if (MyVideo* job = list.rowData(row); job && job->done) finishedBefore_.insert(job->id);
     if (session) session->inhibitSleep("Converting videos");
     return;
+  launcher_.update(options_.session.get(), busy && counted > 0, counted > 0 ? converted / counted : 0.0,
+                   counts.converting + counts.waiting);
   }
   if (!session) return;
   session->release();

@@ -1,6 +1,7 @@
 # The main window's logic, toolkit-free.
 add_library(norvale_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/FailureReason.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LauncherProgress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QueueListModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QueueOverview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SavedQueue.cpp

@@ -69,8 +69,8 @@ class RecordingShell : public Shell {
   bool failQueries = false;
 };
 
-// Records notifications and requests not to suspend; a test presses a
-// notification's button with press().
+// Records notifications, requests not to suspend and launcher progress; a
+// test presses a notification's button with press().
 class RecordingDesktopSession : public DesktopSession {
  public:
   struct Notification {
@@ -94,12 +94,23 @@ class RecordingDesktopSession : public DesktopSession {
     if (inhibited) ++releases;
     inhibited = false;
   }
+  void showProgress(double fraction, int64_t filesLeft) override { progress.push_back({true, fraction, filesLeft}); }
+  void clearProgress() override { progress.push_back({false, 0, 0}); }
   // Presses the button of the last notification.
   void press() {
     if (!notifications.empty() && notifications.back().onAction) notifications.back().onAction();
   }
 
+  // One per call: shown with its numbers, or cleared.
+  struct ProgressUpdate {
+    bool visible = false;
+    double fraction = 0;
+    int64_t filesLeft = 0;
+    bool operator==(const ProgressUpdate&) const = default;
+  };
+
   std::vector<Notification> notifications;
+  std::vector<ProgressUpdate> progress;
   std::vector<std::string> inhibitReasons;  // one per request taken
   int releases = 0;                         // requests given up
   bool inhibited = false;

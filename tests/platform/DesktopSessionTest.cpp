@@ -5,9 +5,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QStringList>
@@ -88,6 +90,25 @@ class FakeScreenSaver : public QObject {
     return 7;
   }
   void UnInhibit(uint cookie) { calls.push_back("UnInhibit " + QString::number(cookie)); }
+};
+
+// A dock listening for com.canonical.Unity.LauncherEntry "Update" from anyone.
+class LauncherListener : public QObject {
+  Q_OBJECT
+ public:
+  struct Update {
+    QString path, appUri;
+    QVariantMap properties;
+  };
+  std::vector<Update> updates;
+
+ public slots:
+  void update(const QDBusMessage& message) {
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() != 2) return;
+    updates.push_back(
+        {message.path(), arguments[0].toString(), qdbus_cast<QVariantMap>(arguments[1].value<QDBusArgument>())});
+  }
 };
 
 class DesktopSessionTest : public ::testing::Test {
@@ -226,6 +247,48 @@ TEST_F(DesktopSessionTest, ScreenSaverWhenLogindIsMissing) {
   session.release();
   ASSERT_TRUE(Until([&] { return saver.calls.size() == 2; }));
   EXPECT_EQ(saver.calls, (std::vector<QString>{"Inhibit Norvale Converting videos", "UnInhibit 7"}));
+}
+
+// The launcher entry's signal as a dock receives it: the desktop file's
+// application URI, the progress as a double, the files left as an int64, and
+// at the end one update that hides both.
+TEST_F(DesktopSessionTest, LauncherProgressSignal) {
+  LauncherListener dock;
+  QDBusConnection dockBus = Connect("dock");
+  ASSERT_TRUE(dockBus.connect(QString(), QString(), "com.canonical.Unity.LauncherEntry", "Update", &dock,
+                              SLOT(update(QDBusMessage))));
+  // The match rule reaches the bus before the session sends.
+  ASSERT_TRUE(dockBus.interface()->isServiceRegistered(dockBus.baseService()));
+  {
+    platform::DBusDesktopSession session(Connect("client"), std::nullopt);
+    session.showProgress(0.42, 3);
+    session.clearProgress();
+    session.clearProgress();  // nothing shown any more: nothing sent
+    session.showProgress(0.5, 1);
+  }  // gone while showing: the entry is cleared
+  ASSERT_TRUE(Until([&] { return dock.updates.size() >= 4; }));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+  ASSERT_EQ(dock.updates.size(), 4u);
+
+  const LauncherListener::Update& shown = dock.updates[0];
+  EXPECT_EQ(shown.appUri, "application://io.github.norvale.Norvale.desktop");
+  EXPECT_TRUE(shown.path.startsWith("/com/canonical/unity/launcherentry/")) << shown.path.toStdString();
+  EXPECT_EQ(shown.properties.value("progress").typeId(), QMetaType::Double);
+  EXPECT_DOUBLE_EQ(shown.properties.value("progress").toDouble(), 0.42);
+  EXPECT_EQ(shown.properties.value("progress-visible"), QVariant(true));
+  EXPECT_EQ(shown.properties.value("count").typeId(), QMetaType::LongLong);
+  EXPECT_EQ(shown.properties.value("count").toLongLong(), 3);
+  EXPECT_EQ(shown.properties.value("count-visible"), QVariant(true));
+
+  for (size_t i : {size_t{1}, size_t{3}}) {
+    SCOPED_TRACE(i);
+    const LauncherListener::Update& cleared = dock.updates[i];
+    EXPECT_EQ(cleared.appUri, shown.appUri);
+    EXPECT_EQ(cleared.path, shown.path);
+    EXPECT_EQ(cleared.properties.value("progress-visible"), QVariant(false));
+    EXPECT_EQ(cleared.properties.value("count-visible"), QVariant(false));
+  }
+  EXPECT_DOUBLE_EQ(dock.updates[2].properties.value("progress").toDouble(), 0.5);
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#include "ui/LauncherProgress.h"
+
+#include <algorithm>
+#include <cmath>
+
+LauncherProgress::LauncherProgress(platform::EventLoop& loop, std::function<double()> secondsNow)
+    : secondsNow_(std::move(secondsNow)), timer_(loop.createTimer()) {
+  timer_->setInterval(kMinIntervalMs);
+  timer_->setHandler([this] {
+    if (session_ && shown_)
+      send();
+    else
+      timer_->setEnabled(false);
+  });
+}
+
+void LauncherProgress::update(platform::DesktopSession* session, bool busy, double fraction, int64_t filesLeft) {
+  if (!busy) {
+    clear(session);
+    return;
+  }
+  if (!session) return;
+  session_ = session;
+  // Whole percents, cut as the title's are, so both show the same number.
+  percent_ = static_cast<int>(std::floor(std::clamp(fraction, 0.0, 1.0) * 100));
+  filesLeft_ = filesLeft;
+  if (shown_ && percent_ == sentPercent_ && filesLeft_ == sentFilesLeft_) {
+    timer_->setEnabled(false);
+    return;
+  }
+  if (shown_ && (secondsNow_() - sentAt_) * 1000 < kMinIntervalMs) {
+    timer_->setEnabled(true);
+    return;
+  }
+  send();
+}
+
+void LauncherProgress::send() {
+  timer_->setEnabled(false);
+  session_->showProgress(percent_ / 100.0, filesLeft_);
+  shown_ = true;
+  sentPercent_ = percent_;
+  sentFilesLeft_ = filesLeft_;
+  sentAt_ = secondsNow_();
+}
+
+void LauncherProgress::clear(platform::DesktopSession* session) {
+  timer_->setEnabled(false);
+  session_ = nullptr;
+  sentPercent_ = -1;
+  sentFilesLeft_ = -1;
+  if (!shown_) return;
+  shown_ = false;
+  if (session) session->clearProgress();
+}
