@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include <map>
 #include <algorithm>
+#include <map>
 
 namespace platform {
 namespace {
@@ -22,7 +22,6 @@ const char kLogindManager[] = "org.freedesktop.login1.Manager";
 const char kScreenSaverService[] = "org.freedesktop.ScreenSaver";
 const char kScreenSaverPath[] = "/org/freedesktop/ScreenSaver";
 const char kActionKey[] = "open-folder";
-
 const char kLauncherInterface[] = "com.canonical.Unity.LauncherEntry";
 
 QString LauncherAppUri() { return QString("application://") + kDesktopFileId + ".desktop"; }
@@ -35,6 +34,7 @@ QString LauncherPath() {
   for (char c : LauncherAppUri().toUtf8()) hash = hash * 33 + static_cast<unsigned char>(c);
   return "/com/canonical/unity/launcherentry/" + QString::number(hash);
 }
+
 QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
@@ -68,9 +68,9 @@ struct DBusDesktopSession::State {
   // request) from the current one.
   bool wanted = false;
   unsigned generation = 0;
-  QDBusUnixFileDescriptor logindLock;
   // Whether the launcher entry shows progress now, so that the end clears it.
   bool progressShown = false;
+  QDBusUnixFileDescriptor logindLock;
   std::optional<uint> screenSaverCookie;
 
   State(QDBusConnection s, std::optional<QDBusConnection> sys) : session(std::move(s)), system(std::move(sys)) {}
@@ -134,7 +134,6 @@ struct DBusDesktopSession::State {
     });
   }
 
-  void unInhibitScreenSaver(uint cookie) {
   // Signals need no answer: nothing waits, and no listener is no failure.
   void sendLauncherUpdate(const QVariantMap& properties) {
     if (!session.isConnected()) return;
@@ -143,6 +142,7 @@ struct DBusDesktopSession::State {
     session.send(signal);
   }
 
+  void unInhibitScreenSaver(uint cookie) {
     QDBusMessage call =
         QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath, kScreenSaverService, "UnInhibit");
     call << cookie;
@@ -209,7 +209,6 @@ void DBusDesktopSession::release() {
   s.screenSaverCookie.reset();
 }
 
-int DBusDesktopSession::pendingCalls() const { return state_->pending; }
 void DBusDesktopSession::showProgress(double fraction, int64_t filesLeft) {
   QVariantMap properties;
   properties.insert("progress", std::clamp(fraction, 0.0, 1.0));
@@ -229,6 +228,7 @@ void DBusDesktopSession::clearProgress() {
   state_->sendLauncherUpdate(properties);
 }
 
+int DBusDesktopSession::pendingCalls() const { return state_->pending; }
 
 bool DBusDesktopSession::holdingInhibit() const {
   return state_->logindLock.isValid() || state_->screenSaverCookie.has_value();

@@ -31,10 +31,10 @@ class DBusDesktopSession : public DesktopSession {
               std::function<void()> onAction) override;
   bool inhibitSleep(const std::string& reason) override;
   void release() override;
-
-  // Whether a request not to suspend is held now (an answer has come).
   void showProgress(double fraction, int64_t filesLeft) override;
   void clearProgress() override;
+
+  // Whether a request not to suspend is held now (an answer has come).
   bool holdingInhibit() const;
   // Calls still waiting for their answers.
   int pendingCalls() const;

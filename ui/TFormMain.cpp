@@ -200,10 +200,10 @@ void TFormMain::FormClose() {
   savingQueue_ = false;
   // The stops of this quit are no finished queue to tell anyone about.
   if (options_.session) options_.session->release();
+  launcher_.clear(options_.session.get());
   options_.session.reset();
   // Only the converters this window started, never other programs' ones;
   // each stopped job removes its partial output.
-  launcher_.clear(options_.session.get());
   if (queue_) queue_->endConversions(2000);
 }
 

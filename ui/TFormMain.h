@@ -6,8 +6,8 @@
 #include "platform/RecursiveLock.h"
 #include "profiles/ProfileChoices.h"
 #include "ui/InstanceHandoffReceiver.h"
-#include "ui/MainWindowView.h"
 #include "ui/LauncherProgress.h"
+#include "ui/MainWindowView.h"
 #include "ui/QueueListView.h"
 
 #include <functional>
@@ -232,6 +232,8 @@ class TFormMain {
   // the background sends a notification of what this run did.
   void UpdateSession(bool busy);
   bool busy_ = false;
+  // The progress on the launcher entry, sent only as what it shows changes.
+  LauncherProgress launcher_{loop_, [this] { return secondsNow(); }};
   // Jobs already finished when the queue started running, left out of its
   // notification.
   std::set<int32_t> finishedBefore_;
@@ -251,5 +253,3 @@ class TFormMain {
 #define UNLOCK_GRID() UnlockGrid(__FILE_NAME__, __LINE__)
 #define LOCK_SUGGEST() LockSuggest(__FILE_NAME__, __LINE__)
 #define UNLOCK_SUGGEST() UnlockSuggest(__FILE_NAME__, __LINE__)
-  // The progress on the launcher entry, sent only as what it shows changes.
-  LauncherProgress launcher_{loop_, [this] { return secondsNow(); }};

@@ -220,6 +220,8 @@ void TFormMain::UpdateOverview() {
   view_.setWindowCaption(busy && counted > 0
                              ? std::to_string(static_cast<int>(converted * 100 / counted)) + "% \u2013 Norvale"
                              : std::string("Norvale"));
+  launcher_.update(options_.session.get(), busy && counted > 0, counted > 0 ? converted / counted : 0.0,
+                   counts.converting + counts.waiting);
   // With many rows the one converting would scroll out of sight.
   if (firstRunning >= 0 && list.rowData(firstRunning)->id != shownRunningJob_) {
     shownRunningJob_ = list.rowData(firstRunning)->id;
@@ -251,8 +253,6 @@ void TFormMain::UpdateSession(bool busy) {
       if (MyVideo* job = list.rowData(row); job && job->done) finishedBefore_.insert(job->id);
     if (session) session->inhibitSleep("Converting videos");
     return;
-  launcher_.update(options_.session.get(), busy && counted > 0, counted > 0 ? converted / counted : 0.0,
-                   counts.converting + counts.waiting);
   }
   if (!session) return;
   session->release();
