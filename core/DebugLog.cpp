@@ -12,7 +12,10 @@
 
 namespace {
 
-std::mutex* logLock = nullptr;  // created by DebugLogInit, never freed
+// Guards the log file: one line's open, write and close at a time, so lines
+// from several threads never interleave. Constant-initialised, so it exists
+// before any thread can log and nothing has to publish it.
+std::mutex logLock;
 bool initialised = false;
 
 }  // namespace
@@ -33,8 +36,7 @@ void DebugLog(uint32_t level, const char* format, ...) {
   platform::LocalTime t = platform::GetClock().now();
   uint64_t tid = platform::CurrentThreadId();
 
-  std::unique_lock<std::mutex> guard;
-  if (logLock) guard = std::unique_lock<std::mutex>(*logLock);
+  std::lock_guard<std::mutex> guard(logLock);
   // Opened and closed per line, unbuffered: every line has reached the
   // system when the call returns, even if Norvale crashes right after.
   FILE* f = std::fopen(config.prefs.debugLogFile.c_str(), "a");
@@ -46,7 +48,6 @@ void DebugLog(uint32_t level, const char* format, ...) {
 
 void DebugLogInit() {
   if (initialised) return;
-  logLock = new std::mutex;
   Preferences& p = Config().prefs;
   namespace fs = std::filesystem;
   std::error_code ec;

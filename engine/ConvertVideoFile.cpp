@@ -1,6 +1,7 @@
-// The conversion of one job: choose the output name, run the converter on a
-// temporary name, follow its output, and put the result in place only when
-// the converter succeeded.
+// The conversion of one job, as steps: choose the output name, plan the
+// command, run the converter on a temporary name while following its output,
+// check the result, put it in place, report. A step that fails records why
+// and the later steps do nothing but the report.
 #include "core/CommandLine.h"
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
@@ -18,6 +19,8 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -28,7 +31,6 @@
 
 namespace {
 
-constexpr int kPollMs = 100;
 // ffmpeg ends cleanly on SIGTERM within this; anything still alive after it
 // gets SIGKILL.
 constexpr int kStopGraceMs = 500;
@@ -46,14 +48,9 @@ struct TemporaryOutput {
   }
 };
 
-// The preferences lock for one short read, released however the read ends.
-class PrefsReadScope {
- public:
-  PrefsReadScope() { PREFS_LOCK(); }
-  ~PrefsReadScope() { PREFS_UNLOCK(); }
-  PrefsReadScope(const PrefsReadScope&) = delete;
-  PrefsReadScope& operator=(const PrefsReadScope&) = delete;
-};
+// Chunks read in one go before the worker looks at stop and stall again, so
+// a converter that floods its pipe cannot keep a stop waiting.
+constexpr int kChunksPerWake = 16;
 
 std::string AbsolutePath(const std::string& path) {
   if (path.empty() || path.front() == '/') return path;
@@ -99,214 +96,235 @@ bool OutOfSpace(const std::string& path) {
 
 }  // namespace
 
+// One job's state between the steps.
+struct DownloadQueueThread::Job {
+  // The failure that ends the job's chances: later steps do nothing.
+  void fail(DownloadQueueThreadInfo& info, const std::string& why) {
+    ok = false;
+    info.locked_setErrorMessage(why);
+  }
+
+  bool ok = true;
+  std::string source;       // absolute; empty for a source that is not a local file
+  std::string exe, cmd, ext;
+  std::string converter;    // the program found for exe; empty when none
+  EngineSettings settings;  // saveTo already made usable
+  std::string destination;
+  std::optional<platform::MediaInfo> sourceInfo;
+  DeviceTraits traits;
+  ConversionPlan plan;
+  std::vector<std::string> argv;
+  bool copied = false;  // the streams are copied, not encoded
+  TemporaryOutput temporary;
+};
+
 void DownloadQueueThread::ConvertVideoFile() {
   CONVERT_LOG("BEGIN");
   if (!threadInfo) {
     CONVERT_LOG("END - No threadinfo");
     return;
   }
+  Job job;
+  prepareJob(job);
+  planConversion(job);
+  runConversion(job);
+  checkOutput(job);
+  commitOutput(job);
+  writeCommandFile(job);
+  finishJob(job);
+}
+
+void DownloadQueueThread::prepareJob(Job& job) {
   DownloadQueueThreadInfo& info = *threadInfo;
   info.locked_setCurrAction("Initializing before checking site");
-  bool ok = true;
-  auto fail = [&](const std::string& why) {
-    ok = false;
-    info.locked_setErrorMessage(why);
-  };
-  auto setStatus = [&](const std::string& text) {
-    info.locked_setStatusMsg(text);
-    info.postToMainWindow(UM_UPDATE_STATUS);
-  };
-
   std::string url = info.locked_getCurrentVideoFilename();
   bool isLocal = info.locked_isCurrVideoALocalFile();
   // Absolute, so the converter can never read a file name as an option or a
   // protocol ("-x.avi", "concat:…").
-  std::string source = isLocal ? AbsolutePath(url) : std::string();
+  job.source = isLocal ? AbsolutePath(url) : std::string();
 
-  // Copies: a change in the settings dialog does not reach a running job.
+  // A copy: a change in the settings dialog does not reach a running job.
   // SaveOriginal and SaveOriginalTo only matter for sources that are not
-  // local files, and every job here is one (see below).
-  std::string saveTo;
-  bool overwrite = false;
-  int stallSeconds = 0;
-  {
-    PrefsReadScope prefs;
-    saveTo = Config().prefs.SaveTo;
-    overwrite = Config().prefs.OverwriteOutputFile;
-    stallSeconds = Config().prefs.ConverterStallSeconds;
-  }
-  saveTo = UsableOutputFolder(saveTo);
+  // local files, and every job here is one (see writeCommandFile).
+  job.settings = env.settings();
+  job.settings.saveTo = UsableOutputFolder(job.settings.saveTo);
 
   info.locked_setProgress(true, 0, 0);
   info.locked_setCurrAction("Converting video file");
-  setStatus("Converting");
+  info.locked_setStatusMsg("Converting");
+  info.postToMainWindow(UM_UPDATE_STATUS);
 
-  std::string exe;
-  std::string cmd;
-  std::string ext;
-  info.locked_getCurrentConvertOptions(exe, cmd, ext);
-  std::string converter = FindConverter(exe, ProgramFolder());
-  CONVERT_LOG("cmd [%s]", converter.c_str());
+  info.locked_getCurrentConvertOptions(job.exe, job.cmd, job.ext);
+  job.converter = FindConverter(job.exe, ProgramFolder());
+  CONVERT_LOG("cmd [%s]", job.converter.c_str());
 
   // Checked again here, not only when queued: the file may have been
   // replaced since, and a pipe would keep the converter waiting for ever.
-  std::string destination;
-  std::string inputProblem = isLocal ? InputProblem(source) : std::string();
+  std::string inputProblem = isLocal ? InputProblem(job.source) : std::string();
   if (!inputProblem.empty()) {
-    fail(inputProblem);
+    job.fail(info, inputProblem);
   } else {
     std::string nameError;
-    ok = getDestinationName(source, ext, saveTo, overwrite, destination, nameError);
-    if (!ok) info.locked_setErrorMessage(nameError);
+    if (!getDestinationName(job.source, job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
+                            nameError))
+      job.fail(info, nameError);
   }
-  CONVERT_LOG("name: %s", destination.c_str());
-  CONVERT_LOG("saved_filename: %s", source.c_str());
+  CONVERT_LOG("name: %s", job.destination.c_str());
+  CONVERT_LOG("saved_filename: %s", job.source.c_str());
+}
 
-  std::optional<platform::MediaInfo> sourceInfo;
-  if (ok && probe) {
+void DownloadQueueThread::planConversion(Job& job) {
+  DownloadQueueThreadInfo& info = *threadInfo;
+  if (job.ok && env.probe) {
     std::string why;
-    sourceInfo = probe->probe(source, &why);
-    if (!sourceInfo) CONVERT_LOG("could not probe the source: %s", why.c_str());
+    job.sourceInfo = env.probe->probe(job.source, &why);
+    if (!job.sourceInfo) CONVERT_LOG("could not probe the source: %s", why.c_str());
   }
 
   // The decisions about this source on this device; without a probe, what is
   // safe for any source.
   std::string traitsError;
   std::optional<DeviceTraits> traits = ParseDeviceTraits(info.locked_getCurrentTraits(), &traitsError);
-  if (!traits) {
-    CONVERT_LOG("device traits not understood: %s", traitsError.c_str());
-    traits = DeviceTraits{};
-  }
-  ConversionPlan plan = MakeConversionPlan(sourceInfo ? &*sourceInfo : nullptr, *traits);
-  CONVERT_LOG("plan: filters [%s]", plan.videoFilters.c_str());
+  if (!traits) CONVERT_LOG("device traits not understood: %s", traitsError.c_str());
+  job.traits = traits.value_or(DeviceTraits{});
+  job.plan = MakeConversionPlan(job.sourceInfo ? &*job.sourceInfo : nullptr, job.traits);
+  CONVERT_LOG("plan: filters [%s]", job.plan.videoFilters.c_str());
+  if (!job.ok) return;
 
-  TemporaryOutput temporary;
-  std::vector<std::string> argv;
-  bool copied = false;
-  if (ok) {
-    CONVERT_LOG("Ready to convert");
-    int swept = SweepStalePartFiles(std::filesystem::path(destination).parent_path().string());
-    if (swept > 0) CONVERT_LOG("removed %d part files of ended Norvale processes", swept);
-    temporary.path = TemporaryOutputName(destination);
-    auto built = BuildConverterArguments(converter, cmd, source, temporary.path, plan);
-    // A source that already fits the format is copied: nothing is lost, and
-    // it takes a fraction of an encode's time.
-    auto split = sourceInfo ? SplitArguments(cmd) : std::nullopt;
-    if (built && split && !converter.empty()) {
-      std::string whyNot;
-      if (auto copy = CopyArguments(*sourceInfo, *split, *traits, source, temporary.path, &whyNot)) {
-        copy->insert(copy->begin(), converter);
-        built = std::move(copy);
-        copied = true;
-        CONVERT_LOG("the source fits the format: its streams are copied");
-      } else {
-        CONVERT_LOG("encoding: %s", whyNot.c_str());
-      }
-    }
-    if (converter.empty() || !built) {
-      CONVERT_LOG("%s", converter.empty() ? "converter not found" : "unbalanced quote in the command template");
-      fail("Could not run " + exe);
+  CONVERT_LOG("Ready to convert");
+  int swept = SweepStalePartFiles(std::filesystem::path(job.destination).parent_path().string());
+  if (swept > 0) CONVERT_LOG("removed %d part files of ended Norvale processes", swept);
+  job.temporary.path = TemporaryOutputName(job.destination);
+  auto built = BuildConverterArguments(job.converter, job.cmd, job.source, job.temporary.path, job.plan);
+  // A source that already fits the format is copied: nothing is lost, and
+  // it takes a fraction of an encode's time.
+  auto split = job.sourceInfo ? SplitArguments(job.cmd) : std::nullopt;
+  if (built && split && !job.converter.empty()) {
+    std::string whyNot;
+    if (auto copy = CopyArguments(*job.sourceInfo, *split, job.traits, job.source, job.temporary.path, &whyNot)) {
+      copy->insert(copy->begin(), job.converter);
+      built = std::move(copy);
+      job.copied = true;
+      CONVERT_LOG("the source fits the format: its streams are copied");
     } else {
-      argv = std::move(*built);
-      CONVERT_LOG("fullcmd: %s", ShellJoin(argv).c_str());
+      CONVERT_LOG("encoding: %s", whyNot.c_str());
     }
   }
-
-  if (ok) {
-    ConverterRun run;
-    if (stopRequested.load())
-      run.outcome = RunOutcome::Stopped;
-    else
-      run = runConverter(argv, std::chrono::seconds(std::max(stallSeconds, 1)));
-    switch (run.outcome) {
-      case RunOutcome::NotStarted:
-        CONVERT_LOG("could not start: %s", run.startError.c_str());
-        fail("Could not run " + exe);
-        break;
-      case RunOutcome::Stopped:
-        fail("Stopped");
-        break;
-      case RunOutcome::Stalled:
-        fail("The converter stopped making progress");
-        break;
-      case RunOutcome::Lost:
-        fail("Lost track of the converter");
-        break;
-      case RunOutcome::Finished:
-        if (run.status.signaled || !run.status.exited || run.status.code != 0) {
-          CONVERT_LOG("converter failed: exited %d code %d signal %d", run.status.exited, run.status.code,
-                      run.status.signal);
-          // A full disk explains every other complaint of the converter.
-          if (!run.writeFailure.empty() || OutOfSpace(temporary.path))
-            fail(run.writeFailure.empty() ? "No space left on device" : run.writeFailure);
-          else
-            fail(FailureReason(run.firstError.empty() ? run.lastMessage : run.firstError, run.status, source,
-                               temporary.path, destination));
-        } else if (!run.writeFailure.empty()) {
-          // ffmpeg exits with 0 after a trailer it could not write.
-          CONVERT_LOG("converter succeeded but said: %s", run.writeFailure.c_str());
-          fail(run.writeFailure);
-        }
-        break;
-    }
+  if (job.converter.empty() || !built) {
+    CONVERT_LOG("%s", job.converter.empty() ? "converter not found" : "unbalanced quote in the command template");
+    job.fail(info, "Could not run " + job.exe);
+    return;
   }
+  job.argv = std::move(*built);
+  CONVERT_LOG("fullcmd: %s", ShellJoin(job.argv).c_str());
+}
 
-  if (ok) {
-    std::string why = verifyOutput(temporary.path, sourceInfo, cmd);
-    if (!why.empty()) {
-      CONVERT_LOG("output rejected: %s", why.c_str());
-      fail(why);
-    }
+void DownloadQueueThread::runConversion(Job& job) {
+  if (!job.ok) return;
+  DownloadQueueThreadInfo& info = *threadInfo;
+  ConverterRun run;
+  if (stopRequested.load())
+    run.outcome = RunOutcome::Stopped;
+  else
+    run = runConverter(job.argv, std::chrono::seconds(std::max(job.settings.stallSeconds, 1)));
+  switch (run.outcome) {
+    case RunOutcome::NotStarted:
+      CONVERT_LOG("could not start: %s", run.startError.c_str());
+      job.fail(info, "Could not run " + job.exe);
+      break;
+    case RunOutcome::Stopped:
+      job.fail(info, "Stopped");
+      break;
+    case RunOutcome::Stalled:
+      job.fail(info, "The converter stopped making progress");
+      break;
+    case RunOutcome::Lost:
+      job.fail(info, "Lost track of the converter");
+      break;
+    case RunOutcome::Finished:
+      if (run.status.signaled || !run.status.exited || run.status.code != 0) {
+        CONVERT_LOG("converter failed: exited %d code %d signal %d", run.status.exited, run.status.code,
+                    run.status.signal);
+        // A full disk explains every other complaint of the converter.
+        if (!run.writeFailure.empty() || OutOfSpace(job.temporary.path))
+          job.fail(info, run.writeFailure.empty() ? "No space left on device" : run.writeFailure);
+        else
+          job.fail(info, FailureReason(run.firstError.empty() ? run.lastMessage : run.firstError, run.status,
+                                       job.source, job.temporary.path, job.destination));
+      } else if (!run.writeFailure.empty()) {
+        // ffmpeg exits with 0 after a trailer it could not write.
+        CONVERT_LOG("converter succeeded but said: %s", run.writeFailure.c_str());
+        job.fail(info, run.writeFailure);
+      }
+      break;
   }
+}
 
-  for (int attempt = 0; ok && !temporary.committed; ++attempt) {
+void DownloadQueueThread::checkOutput(Job& job) {
+  if (!job.ok) return;
+  std::string why = verifyOutput(job.temporary.path, job.sourceInfo, job.cmd);
+  if (!why.empty()) {
+    CONVERT_LOG("output rejected: %s", why.c_str());
+    job.fail(*threadInfo, why);
+  }
+}
+
+void DownloadQueueThread::commitOutput(Job& job) {
+  DownloadQueueThreadInfo& info = *threadInfo;
+  for (int attempt = 0; job.ok && !job.temporary.committed; ++attempt) {
     // Checked again just before the move: whatever happened meanwhile, the
     // source is never replaced.
-    if (SameFile(destination, source)) {
-      fail("Input/Output names are the same");
+    if (SameFile(job.destination, job.source)) {
+      job.fail(info, "Input/Output names are the same");
       break;
     }
     std::string why;
     // A file this run wrote under the name since it was chosen is never
     // replaced, whatever the overwrite setting says.
-    bool replace = overwrite && !WrittenByThisRun(destination);
-    CommitResult result = CommitOutput(temporary.path, destination, replace, &why);
+    bool replace = job.settings.overwrite && !WrittenByThisRun(job.destination);
+    CommitResult result = CommitOutput(job.temporary.path, job.destination, replace, &why);
     if (result == CommitResult::Committed) {
-      temporary.committed = true;
-      MarkWrittenByThisRun(destination);
+      job.temporary.committed = true;
+      MarkWrittenByThisRun(job.destination);
     } else if (result == CommitResult::DestinationExists && attempt + 1 < kCommitAttempts) {
       // Another program created the name while the converter ran.
-      CONVERT_LOG("%s appeared meanwhile, choosing again", destination.c_str());
-      if (!getDestinationName(source, ext, saveTo, false, destination, why)) fail(why);
+      CONVERT_LOG("%s appeared meanwhile, choosing again", job.destination.c_str());
+      if (!getDestinationName(job.source, job.ext, job.settings.saveTo, false, job.destination, why))
+        job.fail(info, why);
     } else {
-      fail("Could not save " + destination + ": " + why);
+      job.fail(info, "Could not save " + job.destination + ": " + why);
     }
   }
+  // Gone before the job is reported as ended, not only when the job's state
+  // goes away.
+  if (!job.temporary.committed) RemoveFileIfPresent(job.temporary.path);
+}
 
-  // Gone before the job is reported as ended, not only when this returns.
-  if (!temporary.committed) RemoveFileIfPresent(temporary.path);
+void DownloadQueueThread::writeCommandFile(Job& job) {
+  // Moving or deleting the source applies only to sources that are not
+  // local files; every job is a local file, and a source is never deleted.
+  if (!job.ok || FileSizeOf(job.source) > 0) return;
+  // Without a usable source the command line is the only record of what was
+  // run; it is kept next to the output with the output's real name.
+  auto shown = BuildConverterArguments(job.converter, job.cmd, job.source, job.destination, job.plan);
+  std::string commandFile = job.destination + ".sh";
+  bool replace = job.settings.overwrite && !WrittenByThisRun(commandFile);
+  if (!shown || SameFile(commandFile, job.source)) return;
+  if (WriteWholeFile(commandFile, ShellJoin(*shown) + "\n", replace))
+    MarkWrittenByThisRun(commandFile);
+  else
+    CONVERT_LOG("command file %s not written (it exists and may not be replaced, or writing failed)",
+                commandFile.c_str());
+}
 
-  if (ok) {
-    // Moving or deleting the source applies only to sources that are not
-    // local files; every job is a local file, and a source is never deleted.
-    if (FileSizeOf(source) <= 0) {
-      // Without a usable source the command line is the only record of what
-      // was run; it is kept next to the output with the output's real name.
-      auto shown = BuildConverterArguments(converter, cmd, source, destination, plan);
-      std::string commandFile = destination + ".sh";
-      bool replace = overwrite && !WrittenByThisRun(commandFile);
-      if (shown && !SameFile(commandFile, source)) {
-        if (WriteWholeFile(commandFile, ShellJoin(*shown) + "\n", replace))
-          MarkWrittenByThisRun(commandFile);
-        else
-          CONVERT_LOG("command file %s not written (it exists and may not be replaced, or writing failed)",
-                      commandFile.c_str());
-      }
-    }
-    info.locked_setSavedAsFilename(destination);
+void DownloadQueueThread::finishJob(Job& job) {
+  DownloadQueueThreadInfo& info = *threadInfo;
+  if (job.ok) {
+    info.locked_setSavedAsFilename(job.destination);
     info.locked_setProgress(false, 100, 100);
     info.locked_setCurrAction("Done converting");
-    setStatus("Conversion done");
+    info.locked_setStatusMsg("Conversion done");
+    info.postToMainWindow(UM_UPDATE_STATUS);
   }
 
   ++finishedCount;
@@ -314,8 +332,8 @@ void DownloadQueueThread::ConvertVideoFile() {
   reservation.release();
 
   CONVERT_LOG("Set status message");
-  if (ok) {
-    info.locked_setStatusMsg(DoneStatus(copied, plan.subtitlesLeftOut));
+  if (job.ok) {
+    info.locked_setStatusMsg(DoneStatus(job.copied, job.plan.subtitlesLeftOut));
   } else if (stopRequested.load()) {
     // The user (or the end of the program) asked for it: no error.
     info.locked_setStatusMsg("Stopped");
@@ -330,13 +348,26 @@ void DownloadQueueThread::ConvertVideoFile() {
   info.locked_setDone(true);
 
   CONVERT_LOG("Site check DONE");
-  info.postToMainWindow(UM_QUEUE_DONE);
+  reportJobEnded();
 }
 
 DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::vector<std::string>& argv,
                                                                     std::chrono::milliseconds stallLimit) {
   ConverterRun run;
-  std::unique_ptr<platform::Process> process = platform::GetProcessFactory().create();
+  std::unique_ptr<platform::Process> process = env.processes->create();
+  {
+    std::lock_guard<std::mutex> lock(runningMutex);
+    running = process.get();
+  }
+  // However this ends, requestStop never reaches a process that is gone.
+  struct Forget {
+    DownloadQueueThread* self;
+    ~Forget() {
+      std::lock_guard<std::mutex> lock(self->runningMutex);
+      self->running = nullptr;
+    }
+  } forget{this};
+
   if (!process->start(argv, &run.startError)) {
     run.outcome = RunOutcome::NotStarted;
     return run;
@@ -345,20 +376,15 @@ DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::v
   std::vector<char> chunk(ConverterOutput::kChunkBufferSize);
   ConverterOutput output(
       this, [this](int64_t elapsed, int64_t duration) { threadInfo->locked_setProgress(false, elapsed, duration); });
+  auto readChunks = [&](int limit) {
+    int n;
+    for (int i = 0; i < limit && (n = process->readOutput(chunk.data(), ConverterOutput::kChunkBufferSize - 1)) > 0;
+         ++i)
+      output.addChunk(chunk.data(), n);
+  };
   auto lastOutput = std::chrono::steady_clock::now();
   for (;;) {
-    platform::Process::WaitResult wait = process->waitForExit(kPollMs);
-    if (wait == platform::Process::WaitResult::Failed) {
-      process->end(0);
-      run.outcome = RunOutcome::Lost;
-      break;
-    }
-    int n;
-    while ((n = process->readOutput(chunk.data(), ConverterOutput::kChunkBufferSize - 1)) > 0) {
-      output.addChunk(chunk.data(), n);
-      lastOutput = std::chrono::steady_clock::now();
-    }
-    if (wait == platform::Process::WaitResult::Exited) break;
+    // A stop asked for before this wait has already interrupted it.
     if (stopRequested.load()) {
       process->end(kStopGraceMs);
       run.outcome = RunOutcome::Stopped;
@@ -367,11 +393,27 @@ DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::v
     // ffmpeg prints its statistics at least twice a second while it works;
     // silence this long means it waits for something that will not come
     // (an input that never delivers, a hung device).
-    if (std::chrono::steady_clock::now() - lastOutput > stallLimit) {
+    auto silent = std::chrono::steady_clock::now() - lastOutput;
+    if (silent >= stallLimit) {
       CONVERT_LOG("no output for %lld ms, ending the converter", static_cast<long long>(stallLimit.count()));
       process->end(kStopGraceMs);
       run.outcome = RunOutcome::Stalled;
       break;
+    }
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(stallLimit - silent).count();
+    platform::Process::WaitResult wait = process->waitForEvent(static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
+    if (wait == platform::Process::WaitResult::Failed) {
+      process->end(0);
+      run.outcome = RunOutcome::Lost;
+      break;
+    }
+    if (wait == platform::Process::WaitResult::Exited) {
+      readChunks(INT32_MAX);  // what it wrote last
+      break;
+    }
+    if (wait == platform::Process::WaitResult::Output) {
+      readChunks(kChunksPerWake);
+      lastOutput = std::chrono::steady_clock::now();
     }
   }
   output.finish();
@@ -388,12 +430,12 @@ std::string DownloadQueueThread::verifyOutput(const std::string& path, const std
   int64_t size = FileSizeOf(path);
   if (size < 0) return "The converter wrote no output file";
   if (size == 0) return "The converter wrote an empty file";
-  if (!probe) {
+  if (!env.probe) {
     CONVERT_LOG("no media probe, %s taken on its size", path.c_str());
     return {};
   }
   std::string why;
-  std::optional<platform::MediaInfo> output = probe->probe(path, &why);
+  std::optional<platform::MediaInfo> output = env.probe->probe(path, &why);
   if (!output) {
     CONVERT_LOG("the output cannot be read back: %s", why.c_str());
     return "The converter wrote an incomplete file";

@@ -63,17 +63,29 @@ bool ReadsAsError(const char* line) {
   return false;
 }
 
+// Reads a whole number the way scanf's %d does (blanks, an optional sign,
+// digits) followed by ':'; null when there is none or it does not fit. The
+// text can hold the user's file name, so a long run of digits must fail, not
+// overflow.
+const char* ReadNumberAndColon(const char* p, int& value) {
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f') ++p;
+  if (*p == '+' && p[1] != '-') ++p;
+  auto [end, ec] = std::from_chars(p, p + std::strlen(p), value);
+  if (ec != std::errc() || end == p || *end != ':') return nullptr;
+  return end + 1;
+}
+
 }  // namespace
 
 bool ParseClockTime(const char* text, int64_t& seconds) {
   int hours = 0;
   int minutes = 0;
   float secs = 0;
-  int consumed = 0;
-  if (std::sscanf(text, "%d:%d:%n", &hours, &minutes, &consumed) != 2 || consumed == 0) return false;
+  const char* p = ReadNumberAndColon(text, hours);
+  if (p) p = ReadNumberAndColon(p, minutes);
+  if (!p) return false;
   // The seconds are read without the locale: under a comma locale scanf's
   // %f would stop at the "." and drop the fraction.
-  const char* p = text + consumed;
   while (*p == ' ' || *p == '\t') ++p;
   if (*p == '+') ++p;
   auto [end, ec] = std::from_chars(p, p + std::strlen(p), secs);

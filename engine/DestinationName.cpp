@@ -62,7 +62,15 @@ bool DownloadQueueThread::getDestinationName(const std::string& source, const st
   }
 
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(destination).parent_path(), ec);
+  std::string outputFolder = std::filesystem::path(destination).parent_path().string();
+  std::filesystem::create_directories(outputFolder, ec);
+  if (ec) {
+    // Said now and in plain words, rather than as whatever the converter
+    // makes of a folder that is not there.
+    NAME_LOG("could not create %s: %s", outputFolder.c_str(), ec.message().c_str());
+    error = "Could not create the folder " + outputFolder + ": " + ec.message();
+    return false;
+  }
 
   bool usable = true;
   if (Exists(destination)) {

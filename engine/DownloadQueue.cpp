@@ -3,11 +3,11 @@
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
 #include "core/Messages.h"
-#include "engine/ConverterCommand.h"
-#include "platform/FfprobeMediaProbe.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 
 #define TICK_LOG(format, ...)                                                                                         \
   DebugLog(LOG_GENERAL, "DownloadQueue::DownloadQueueThread::OnQueueTimer[%p:%d]: " format, static_cast<void*>(this), \
@@ -15,31 +15,29 @@
 
 namespace {
 
-constexpr int kDispatchIntervalMs = 250;
 // How long the destructor gives running jobs to end after their converters
 // were told to stop.
 constexpr int kShutdownWaitMs = 3000;
 
-// ffprobe comes with ffmpeg, so it is looked for where the converter is.
-std::shared_ptr<platform::MediaProbe> SystemMediaProbe() {
-  std::string ffprobe = FindConverter("ffprobe", ProgramFolder());
-  if (ffprobe.empty()) {
-    DebugLog(LOG_GENERAL, "DownloadQueue: ffprobe not found, outputs are only checked for being non-empty");
-    return nullptr;
-  }
-  return std::make_shared<platform::FfprobeMediaProbe>(ffprobe);
+EngineEnv WithProbe(std::shared_ptr<platform::MediaProbe> probe) {
+  EngineEnv env;
+  env.probe = std::move(probe);
+  return env;
 }
 
 }  // namespace
 
-DownloadQueue::DownloadQueue(platform::EventLoop& loop) : DownloadQueue(loop, SystemMediaProbe()) {}
+DownloadQueue::DownloadQueue(platform::EventLoop& loop) : DownloadQueue(loop, SystemEngineEnv()) {}
 
 DownloadQueue::DownloadQueue(platform::EventLoop& loop, std::shared_ptr<platform::MediaProbe> probe)
-    : loop(loop), probe(std::move(probe)) {
-  // A std::recursive_timed_mutex cannot fail to be created, so the queue
-  // always gets its timer and workers ("DOWNLOADQUEUE_29" never applies).
+    : DownloadQueue(loop, WithProbe(std::move(probe))) {}
+
+DownloadQueue::DownloadQueue(platform::EventLoop& loop, EngineEnv environment)
+    : loop(loop), env(environment.resolved()) {
+  // The lock cannot fail to be created, so the queue always gets its timer
+  // and workers, and the warning for a queue without them is never shown.
   queueTimer = loop.createTimer();
-  createWorkers(ReadMaxThreads());
+  createWorkers(readMaxThreads());
   queueTimer->setInterval(kDispatchIntervalMs);
   queueTimer->setEnabled(false);
   queueTimer->setHandler([this] { OnQueueTimer(); });
@@ -56,21 +54,32 @@ DownloadQueue::~DownloadQueue() {
   }
 }
 
-int DownloadQueue::ReadMaxThreads() {
-  PREFS_LOCK();
-  int32_t value = Config().prefs.MaxThreads;
-  PREFS_UNLOCK();
+int DownloadQueue::readMaxThreads() const {
   // Outside 1..10 the queue would convert nothing at all (0 or fewer workers,
   // or more than the ten slots, which stops addSite from queueing).
-  return std::clamp<int32_t>(value, 1, kMaxWorkers);
+  return std::clamp<int32_t>(env.settings().maxThreads, 1, kMaxWorkers);
 }
 
 void DownloadQueue::createWorkers(int count) {
   for (int i = 0; i < count && i < kMaxWorkers; ++i) {
     if (threads[i]) continue;
-    threadInfo[i] = new DownloadQueueThreadInfo(i, &loop);
-    threads[i] = new DownloadQueueThread(threadInfo[i], probe);
+    threadInfo[i] = new DownloadQueueThreadInfo(i, &loop, env.clock);
+    // The acknowledgement is what frees a worker: waiting jobs need not wait
+    // for the next tick.
+    threadInfo[i]->setOnAcknowledged([this] { dispatchSoon(); });
+    threads[i] = new DownloadQueueThread(threadInfo[i], env);
   }
+}
+
+void DownloadQueue::dispatchSoon() {
+  LockQueue(__FILE_NAME__, __LINE__);
+  bool waiting = !queue.empty();
+  UnlockQueue(__FILE_NAME__, __LINE__);
+  // With nothing waiting a tick would only repeat the last report (and post
+  // another UM_DOWNLOAD_COMPLETE).
+  if (!waiting) return;
+  queueTimer->setInterval(0);
+  queueTimer->setEnabled(true);
 }
 
 bool DownloadQueue::LockQueue(const char* file, int line) {
@@ -95,7 +104,7 @@ bool DownloadQueue::UnlockQueue(const char* file, int line) {
 
 bool DownloadQueue::addSite(MyVideo* job) {
   // Read before the queue lock: the two are never held together.
-  createWorkers(ReadMaxThreads());
+  createWorkers(readMaxThreads());
 
   LockQueue(__FILE_NAME__, __LINE__);
   auto count = static_cast<int32_t>(waitingIds.size());
@@ -113,6 +122,9 @@ bool DownloadQueue::addSite(MyVideo* job) {
   }
   UnlockQueue(__FILE_NAME__, __LINE__);
 
+  // At once rather than at the next 250 ms step; a burst of adds still runs
+  // one tick, on the next turn of the loop.
+  queueTimer->setInterval(0);
   queueTimer->setEnabled(true);
   return true;
 }
@@ -151,8 +163,14 @@ void DownloadQueue::stopDownloads(bool shutdown) {
   for (DownloadQueueThreadInfo* info : threadInfo) {
     if (info) info->locked_setShutdown(shutdown);
   }
+  queueTimer->setInterval(kDispatchIntervalMs);
   queueTimer->setEnabled(!shutdown);
   UnlockQueue(__FILE_NAME__, __LINE__);
+}
+
+void DownloadQueue::settingsChanged() {
+  createWorkers(readMaxThreads());
+  dispatchSoon();
 }
 
 int DownloadQueue::showActiveDownloadCount(int32_t count) {
@@ -172,42 +190,54 @@ void DownloadQueue::OnQueueTimer() {
   LockQueue(__FILE_NAME__, __LINE__);
   try {
     loop.post(UM_SET_STOP_STATE, static_cast<int32_t>(waitingIds.size()), 0);
-    if (!queue.empty()) {
-      MyVideo* job = queue.front();
-      TICK_LOG("Check if a thread is free for a new download");
-      for (int i = 0; i < kMaxWorkers && job; ++i) {
-        try {
-          DownloadQueueThread* thread = threads[i];
-          if (!thread) continue;
-          bool suspended = thread->isSuspended();
-          bool hasCopy = threadInfo[i]->locked_checkIfHasVideoCopy();
-          TICK_LOG("Thread %d. Suspended? %s. HasVideoCopy? %s", i, suspended ? "yes" : "no", hasCopy ? "yes" : "no");
-          if (suspended && !hasCopy) {
-            TICK_LOG("Found a free thread");
-            thread->handleSite(job);
-            waitingIds.erase(job->id);
-            queue.pop_front();
-            job = queue.empty() ? nullptr : queue.front();
-          }
-        } catch (...) {
-          // One worker that cannot be checked or started must not stop the
-          // others from getting jobs.
-        }
-      }
-    }
+    dispatchWaitingJobs();
     TICK_LOG("Loop done");
     auto waiting = static_cast<int32_t>(waitingIds.size());
     showActiveDownloadCount(waiting);
     if (waiting != 0) {
+      // Every worker is busy: the next acknowledgement dispatches at once,
+      // and this slower tick keeps the counts fresh meanwhile.
+      queueTimer->setInterval(kDispatchIntervalMs);
       queueTimer->setEnabled(true);
     } else {
       loop.post(UM_DOWNLOAD_COMPLETE, DownloadQueueThread::finishedCount.exchange(0), 0);
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
     // A failed tick is dropped; the next addSite starts the timer again.
+    TICK_LOG("tick failed: %s", e.what());
+  } catch (...) {
+    TICK_LOG("tick failed");
   }
   UnlockQueue(__FILE_NAME__, __LINE__);
   TICK_LOG("END");
+}
+
+void DownloadQueue::dispatchWaitingJobs() {
+  if (queue.empty()) return;
+  MyVideo* job = queue.front();
+  TICK_LOG("Check if a thread is free for a new download");
+  for (int i = 0; i < kMaxWorkers && job; ++i) {
+    try {
+      DownloadQueueThread* thread = threads[i];
+      if (!thread) continue;
+      bool suspended = thread->isSuspended();
+      bool hasCopy = threadInfo[i]->locked_checkIfHasVideoCopy();
+      TICK_LOG("Thread %d. Suspended? %s. HasVideoCopy? %s", i, suspended ? "yes" : "no", hasCopy ? "yes" : "no");
+      if (suspended && !hasCopy) {
+        TICK_LOG("Found a free thread");
+        thread->handleSite(job);
+        waitingIds.erase(job->id);
+        queue.pop_front();
+        job = queue.empty() ? nullptr : queue.front();
+      }
+    } catch (const std::exception& e) {
+      // One worker that cannot be checked or started must not stop the
+      // others from getting jobs.
+      TICK_LOG("Thread %d could not take the job: %s", i, e.what());
+    } catch (...) {
+      TICK_LOG("Thread %d could not take the job", i);
+    }
+  }
 }
 
 bool DownloadQueue::endConversions(int waitMs) {
@@ -220,6 +250,13 @@ bool DownloadQueue::endConversions(int waitMs) {
   bool allIdle = true;
   for (DownloadQueueThread* thread : threads) {
     if (thread && !thread->waitUntilSuspended(deadline)) allIdle = false;
+  }
+  if (!allIdle) {
+    // A worker still busy is where a stop does not reach (probing a file, a
+    // slow disk): every child process still alive goes now, so none
+    // outlives the program.
+    DebugLog(LOG_GENERAL, "DownloadQueue::endConversions: workers still busy, killing every converter left");
+    platform::KillAllChildren();
   }
   DebugLog(LOG_GENERAL, "DownloadQueue::endConversions: END (%s)", allIdle ? "all idle" : "some still running");
   return allIdle;

@@ -2,6 +2,7 @@
 
 #include "engine/DownloadQueueThread.h"
 #include "engine/DownloadQueueThreadInfo.h"
+#include "engine/EngineEnv.h"
 #include "engine/MyVideo.h"
 #include "platform/EventLoop.h"
 #include "platform/RecursiveLock.h"
@@ -13,19 +14,27 @@
 #include <string>
 
 // The jobs waiting for conversion and the fixed pool of up to ten workers
-// that convert them. Every operation runs on the user-interface thread; a
-// 250 ms timer of the event loop (the dispatcher) hands the oldest waiting
-// job to the lowest free worker. Workers never call into the queue; they
-// report to the main window by posting messages through the same loop.
+// that convert them. Every operation runs on the user-interface thread. The
+// dispatcher (a timer of the event loop) hands the oldest waiting job to the
+// lowest free worker. It runs on the next turn of the loop after a job is
+// added, after the main window acknowledged a finished job (which frees its
+// worker) and after the settings changed; while jobs wait for a busy worker it
+// also ticks every 250 ms, and while nothing waits it is off. Workers never
+// call into the queue; they report to the main window by posting messages
+// through the same loop.
 class DownloadQueue {
  public:
   static constexpr int kMaxWorkers = 10;
+  static constexpr int kDispatchIntervalMs = 250;
 
-  // Creates MaxThreads workers (clamped to 1..10); loop must outlive the
-  // queue. The workers check sources and outputs with probe (null: outputs
-  // are only checked for being non-empty files); the first form uses the
-  // system's ffprobe.
+  // Creates maxThreads workers (clamped to 1..10); loop must outlive the
+  // queue. The workers start processes, read the time and the settings, and
+  // check sources and outputs through env (empty members: the real ones).
+  DownloadQueue(platform::EventLoop& loop, EngineEnv env);
+  // The real world with the system's ffprobe.
   explicit DownloadQueue(platform::EventLoop& loop);
+  // The real world with the given probe (null: outputs are only checked for
+  // being non-empty files).
   DownloadQueue(platform::EventLoop& loop, std::shared_ptr<platform::MediaProbe> probe);
   // Ends running conversions (as endConversions) and the worker threads.
   ~DownloadQueue();
@@ -48,6 +57,9 @@ class DownloadQueue {
   // Drops every waiting job and passes the shut-down flag to every worker.
   // Running conversions go on.
   void stopDownloads(bool shutdown);
+  // The settings changed: a higher maxThreads adds workers now, and waiting
+  // jobs are dispatched to them at once.
+  void settingsChanged();
   // Posts UM_SHOW_ACTIVE_COUNT (count, busy workers); returns busy workers.
   int showActiveDownloadCount(int32_t count);
   // One dispatcher tick.
@@ -58,7 +70,8 @@ class DownloadQueue {
   // groups, nobody else's), so each running job ends as "Stopped"
   // without output, and waits at most waitMs for the workers to finish that.
   // Waiting jobs stay queued (stopDownloads drops them). True when every
-  // worker was idle again in time.
+  // worker was idle again in time; otherwise every converter still alive is
+  // killed, so none outlives the program.
   bool endConversions(int waitMs);
 
   // Slot i holds the state and the thread of worker i; null for an empty
@@ -71,15 +84,22 @@ class DownloadQueue {
   size_t waitingIdCount() const { return waitingIds.size(); }
 
  private:
-  static int ReadMaxThreads();
+  int readMaxThreads() const;
   void createWorkers(int count);
+  // Runs the dispatcher on the next turn of the loop when a job waits.
+  void dispatchSoon();
+  // Starts waiting jobs on free workers; the caller holds the queue lock.
+  void dispatchWaitingJobs();
 
   platform::EventLoop& loop;
-  const std::shared_ptr<platform::MediaProbe> probe;
+  const EngineEnv env;  // resolved: no empty member but the probe
+  // Guards queue, waitingIds and each whole dispatcher tick. Only ever taken
+  // on the event loop's thread (the dispatcher, the window's handlers); it
+  // stays a lock because its trace shows who held it.
   platform::RecursiveLock Mutex_Queue;
   std::unique_ptr<platform::Timer> queueTimer;
-  std::deque<MyVideo*> queue;
-  std::map<int32_t, bool> waitingIds;
+  std::deque<MyVideo*> queue;         // guarded by Mutex_Queue
+  std::map<int32_t, bool> waitingIds;  // guarded by Mutex_Queue
 };
 
 // Shorthands that pass the caller's place to the queue lock's trace.

@@ -12,8 +12,8 @@
 
 std::atomic<int32_t> DownloadQueueThread::finishedCount{0};
 
-DownloadQueueThread::DownloadQueueThread(DownloadQueueThreadInfo* info, std::shared_ptr<platform::MediaProbe> probe)
-    : threadInfo(info), probe(std::move(probe)) {
+DownloadQueueThread::DownloadQueueThread(DownloadQueueThreadInfo* info, const EngineEnv& env)
+    : threadInfo(info), env(env.resolved()) {
   // The thread itself starts with the first job; until then there is no
   // operating-system thread, so the id logged is the creating thread's.
   DebugLog(LOG_WORKER, "DownloadQueue::DownloadQueueThread::DownloadQueueThread: Allocated thread %u",
@@ -72,9 +72,16 @@ void DownloadQueueThread::resume() {
   wakeCondition.notify_all();
 }
 
+void DownloadQueueThread::markIdle() {
+  std::lock_guard<std::mutex> lock(wakeMutex);
+  // A resume already counted means a new job was handed over: not idle.
+  if (pendingWakeups == 0) suspended.store(true, std::memory_order_release);
+  wakeCondition.notify_all();
+}
+
 void DownloadQueueThread::suspendSelf() {
   std::unique_lock<std::mutex> lock(wakeMutex);
-  suspended.store(true, std::memory_order_release);
+  if (pendingWakeups == 0) suspended.store(true, std::memory_order_release);
   wakeCondition.notify_all();
   // A resume that came before this point is counted, so it is never lost.
   wakeCondition.wait(lock, [this] { return pendingWakeups > 0 || terminated; });
@@ -89,7 +96,11 @@ bool DownloadQueueThread::isTerminated() {
   return terminated;
 }
 
-void DownloadQueueThread::requestStop() { stopRequested.store(true); }
+void DownloadQueueThread::requestStop() {
+  stopRequested.store(true);
+  std::lock_guard<std::mutex> lock(runningMutex);
+  if (running) running->interrupt();
+}
 
 bool DownloadQueueThread::waitUntilSuspended(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock<std::mutex> lock(wakeMutex);
@@ -141,10 +152,19 @@ void DownloadQueueThread::endJobAfterError(const std::string& what) {
     std::string reason = what.empty() ? std::string("Problem handling video") : what;
     threadInfo->locked_setErrorMessage(reason);
     threadInfo->locked_setStatusMsg("Error: " + reason);
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // Out of memory for the text: the job still ends, without words.
+    EXECUTE_LOG("could not set the error status: %s", e.what());
     threadInfo->locked_setStatusMsg({});
   }
   threadInfo->postToMainWindow(UM_UPDATE_STATUS);
   threadInfo->locked_setDone(true);
+  reportJobEnded();
+}
+
+void DownloadQueueThread::reportJobEnded() {
+  // Idle before the report, so the window's acknowledgement finds the worker
+  // free and the next job starts at once instead of at the next tick.
+  markIdle();
   threadInfo->postToMainWindow(UM_QUEUE_DONE);
 }

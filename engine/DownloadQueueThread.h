@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DownloadQueueThreadInfo.h"
+#include "engine/EngineEnv.h"
 #include "engine/MyVideo.h"
 #include "engine/OutputFile.h"
 #include "platform/MediaProbe.h"
@@ -24,10 +25,10 @@
 class DownloadQueueThread {
  public:
   // info is the state of the same slot; the queue owns both and keeps info
-  // alive for as long as this thread. probe checks sources and finished
-  // outputs; without one an output is only checked for being a non-empty
-  // file.
-  explicit DownloadQueueThread(DownloadQueueThreadInfo* info, std::shared_ptr<platform::MediaProbe> probe = nullptr);
+  // alive for as long as this thread. env gives the processes, the settings
+  // and the probe (empty members: the real ones; without a probe an output is
+  // only checked for being a non-empty file).
+  explicit DownloadQueueThread(DownloadQueueThreadInfo* info, const EngineEnv& env = {});
   // Ends a running conversion, ends the loop and joins the thread.
   ~DownloadQueueThread();
   DownloadQueueThread(const DownloadQueueThread&) = delete;
@@ -37,8 +38,10 @@ class DownloadQueueThread {
   // the state, hands it the job and wakes the thread.
   void handleSite(MyVideo* job);
 
-  // True while the thread is not running a job: not started yet, waiting for
-  // the next job, or its loop has ended. Readable without any lock.
+  // True while the thread is not running a job: not started yet, done with
+  // its job (set just before it reports the end, so the acknowledgement
+  // finds it free), waiting for the next job, or its loop has ended.
+  // Readable without any lock.
   bool isSuspended() const { return suspended.load(std::memory_order_acquire); }
 
   // Asks the running job, if any, to end now: its converter's process group
@@ -73,11 +76,29 @@ class DownloadQueueThread {
     std::string writeFailure;  // ConverterOutput::writeFailure()
     platform::ExitStatus status;
   };
+  // One job as it goes through the steps of ConvertVideoFile.
+  struct Job;
 
   void resume();
   void suspendSelf();
+  // Counts the worker as free for the dispatcher, unless a new job was
+  // already handed over.
+  void markIdle();
   bool isTerminated();
   void endJobAfterError(const std::string& what);
+  // Marks the worker idle and tells the main window that the job ended.
+  void reportJobEnded();
+
+  // The steps of one job, in order; each but the last ends the job's
+  // chances with job.fail(why) and leaves the later ones nothing to do.
+  void prepareJob(Job& job);       // settings, converter, source check, output name
+  void planConversion(Job& job);   // probe, device decisions, argument vector
+  void runConversion(Job& job);    // the converter, judged by its end and its words
+  void checkOutput(Job& job);      // the finished file is what was asked for
+  void commitOutput(Job& job);     // the temporary file takes the final name
+  void writeCommandFile(Job& job);  // the command line, when the source is gone
+  void finishJob(Job& job);        // the final status and the end report
+
   // Runs the converter and follows its output until it has ended, was
   // stopped, or printed nothing for stallLimit.
   ConverterRun runConverter(const std::vector<std::string>& argv, std::chrono::milliseconds stallLimit);
@@ -87,15 +108,19 @@ class DownloadQueueThread {
                            const std::string& cmd);
 
   DownloadQueueThreadInfo* const threadInfo;
-  const std::shared_ptr<platform::MediaProbe> probe;
+  const EngineEnv env;  // resolved: every member set but maybe the probe
 
   std::mutex wakeMutex;
   std::condition_variable wakeCondition;
-  int pendingWakeups = 0;  // resumes not yet consumed by a suspension
-  bool terminated = false;
+  int pendingWakeups = 0;  // resumes not yet consumed by a suspension; guarded by wakeMutex
+  bool terminated = false;  // guarded by wakeMutex
   std::atomic<bool> suspended{true};
   std::atomic<bool> stopRequested{false};
   std::thread thread;
+
+  // The converter now running, so requestStop can wake its worker at once.
+  std::mutex runningMutex;
+  platform::Process* running = nullptr;  // guarded by runningMutex
 
   // Only the worker's own thread touches these.
   DestinationReservation reservation;

@@ -38,8 +38,9 @@ class AccessorScope {
 
 }  // namespace
 
-DownloadQueueThreadInfo::DownloadQueueThreadInfo(int32_t threadNum, platform::MessagePoster* poster)
-    : threadNum(threadNum), poster(poster) {
+DownloadQueueThreadInfo::DownloadQueueThreadInfo(int32_t threadNum, platform::MessagePoster* poster,
+                                                 platform::Clock* clock)
+    : threadNum(threadNum), poster(poster), clock(clock ? clock : &platform::GetClock()) {
   init();
   INFO_LOG("DownloadQueueThreadInfo", "threadNum: %d", threadNum);
 }
@@ -64,8 +65,8 @@ void DownloadQueueThreadInfo::init() {
 }
 
 bool DownloadQueueThreadInfo::lock(const char*, int) {
-  // A std::recursive_timed_mutex wait without a time limit cannot fail, so
-  // the "could not get lock mutex" path of a handle-based lock never runs.
+  // A RecursiveLock wait without a time limit cannot fail, so there is no
+  // "could not get the lock" path.
   lockMutex.lock();
   return true;
 }
@@ -231,10 +232,15 @@ bool DownloadQueueThreadInfo::locked_checkIfHasVideoCopy() {
 }
 
 void DownloadQueueThreadInfo::locked_cleanupAllocatedData() {
-  AccessorScope scope(this, "locked_cleanupAllocatedData", __LINE__);
-  DebugLog(LOG_GENERAL, "DownloadQueueThreadInfo::locked_cleanupAllocatedData: Deleting videocopy %p",
-           static_cast<void*>(videocopy.get()));
-  videocopy.reset();
+  {
+    AccessorScope scope(this, "locked_cleanupAllocatedData", __LINE__);
+    DebugLog(LOG_GENERAL, "DownloadQueueThreadInfo::locked_cleanupAllocatedData: Deleting videocopy %p",
+             static_cast<void*>(videocopy.get()));
+    videocopy.reset();
+  }
+  // Outside the lock: the queue takes its own lock here, and no worker-state
+  // lock is ever held while the queue lock is taken.
+  if (onAcknowledged) onAcknowledged();
 }
 
 void DownloadQueueThreadInfo::locked_setProgress(bool postSize, int64_t current, int64_t total) {
@@ -245,7 +251,7 @@ void DownloadQueueThreadInfo::locked_setProgress(bool postSize, int64_t current,
     if (current != progressCurrent || total != progressTotal) {
       progressCurrent = current;
       progressTotal = total;
-      platform::LocalTime now = platform::GetClock().now();
+      platform::LocalTime now = clock->now();
       const platform::LocalTime& last = lastProgressPost;
       bool sameSecond = now.hour == last.hour && now.minute == last.minute && now.second == last.second;
       bool heldBack = sameSecond && now.millisecond - last.millisecond <= 100 && current != total;

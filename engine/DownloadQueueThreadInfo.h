@@ -6,6 +6,7 @@
 #include "platform/RecursiveLock.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +18,10 @@
 // progress into notifications for the main window.
 class DownloadQueueThreadInfo {
  public:
-  // Notifications go to poster with wParam = threadNum; poster must outlive
-  // this object.
-  DownloadQueueThreadInfo(int32_t threadNum, platform::MessagePoster* poster);
+  // Notifications go to poster with wParam = threadNum; poster (and clock,
+  // which times the progress thinning; null: the clock in use now) must
+  // outlive this object.
+  DownloadQueueThreadInfo(int32_t threadNum, platform::MessagePoster* poster, platform::Clock* clock = nullptr);
   ~DownloadQueueThreadInfo();
   DownloadQueueThreadInfo(const DownloadQueueThreadInfo&) = delete;
   DownloadQueueThreadInfo& operator=(const DownloadQueueThreadInfo&) = delete;
@@ -56,8 +58,13 @@ class DownloadQueueThreadInfo {
   bool locked_setSite(MyVideo* job);
   bool locked_checkIfHasVideoCopy();
   // The main window's acknowledgement of a finished job. currVideo stays, so
-  // locked_getSiteID still names the last job.
+  // locked_getSiteID still names the last job. Runs onAcknowledged after the
+  // lock is released.
   void locked_cleanupAllocatedData();
+  // What the queue does when the main window has acknowledged a job (the
+  // worker may be free now). Called on the thread that acknowledges, which is
+  // the event loop's; set before the worker gets its first job.
+  void setOnAcknowledged(std::function<void()> callback) { onAcknowledged = std::move(callback); }
   // Stores the progress and posts UM_UPDATE_PROGRESS (after UM_UPDATE_SIZE
   // when postSize is set), thinned to one post per 100 ms within a second.
   void locked_setProgress(bool postSize, int64_t current, int64_t total);
@@ -88,4 +95,6 @@ class DownloadQueueThreadInfo {
   platform::LocalTime lastProgressPost;  // 00:00:00.000 until the first post
   const int32_t threadNum;
   platform::MessagePoster* const poster;
+  platform::Clock* const clock;
+  std::function<void()> onAcknowledged;
 };

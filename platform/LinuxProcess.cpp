@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -56,6 +57,7 @@ class LinuxProcess : public Process {
     }
     if (outFd_ >= 0) ::close(outFd_);
     if (pidFd_ >= 0) ::close(pidFd_);
+    if (wakeFd_ >= 0) ::close(wakeFd_);
   }
 
   bool start(const std::vector<std::string>& argv, std::string* error) override {
@@ -151,6 +153,55 @@ class LinuxProcess : public Process {
     return reap(WNOHANG) ? WaitResult::Exited : WaitResult::Timeout;
   }
 
+  WaitResult waitForEvent(int timeoutMs) override {
+    if (pid_ <= 0) return WaitResult::Failed;
+    if (reaped_) return WaitResult::Exited;
+    // One poll over the output pipe, the process and the wake-up: the caller
+    // sleeps until one of them has something to say, never a fixed step.
+    pollfd fds[3];
+    nfds_t count = 0;
+    int outIndex = -1, pidIndex = -1, wakeIndex = -1;
+    if (outFd_ >= 0 && !outputEnded_) {
+      outIndex = static_cast<int>(count);
+      fds[count++] = {outFd_, POLLIN, 0};
+    }
+    if (pidFd_ >= 0) {
+      pidIndex = static_cast<int>(count);
+      fds[count++] = {pidFd_, POLLIN, 0};
+    }
+    if (wakeFd_ >= 0) {
+      wakeIndex = static_cast<int>(count);
+      fds[count++] = {wakeFd_, POLLIN, 0};
+    }
+    // Without a pidfd (kernels before 5.3) the end is only seen by looking,
+    // so the sleep is cut into short steps.
+    int step = pidFd_ >= 0 ? timeoutMs : (timeoutMs < 0 || timeoutMs > 20 ? 20 : timeoutMs);
+    int r;
+    do {
+      r = ::poll(fds, count, step);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) return WaitResult::Failed;
+    if (pidIndex >= 0 ? (fds[pidIndex].revents & POLLIN) && reap(WNOHANG) : reap(WNOHANG)) return WaitResult::Exited;
+    if (wakeIndex >= 0 && (fds[wakeIndex].revents & POLLIN)) {
+      uint64_t value = 0;
+      [[maybe_unused]] ssize_t n = ::read(wakeFd_, &value, sizeof value);
+      return WaitResult::Interrupted;
+    }
+    if (outIndex >= 0 && (fds[outIndex].revents & (POLLIN | POLLHUP | POLLERR))) {
+      if (fds[outIndex].revents & POLLIN) return WaitResult::Output;
+      // The write end is closed and nothing is left: the pipe is not watched
+      // again, or every later poll would return at once.
+      outputEnded_ = true;
+    }
+    return WaitResult::Timeout;
+  }
+
+  void interrupt() override {
+    if (wakeFd_ < 0) return;
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeFd_, &one, sizeof one);
+  }
+
   int readOutput(char* buffer, int n) override { return ReadAvailable(outFd_, buffer, n); }
 
   ExitStatus exitStatus() const override { return status_; }
@@ -199,6 +250,10 @@ class LinuxProcess : public Process {
   pid_t pid_ = -1;
   int outFd_ = -1;
   int pidFd_ = -1;
+  // Created with the object, so interrupt() works before start() and from
+  // any thread without a lock.
+  int wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  bool outputEnded_ = false;
   bool reaped_ = false;
   ExitStatus status_;
 };
@@ -209,15 +264,10 @@ class LinuxProcessFactory : public ProcessFactory {
 };
 
 LinuxProcessFactory linuxFactory;
-std::atomic<ProcessFactory*> currentFactory{&linuxFactory};
 
 }  // namespace
 
-ProcessFactory& GetProcessFactory() { return *currentFactory.load(std::memory_order_acquire); }
-
-void SetProcessFactory(ProcessFactory* factory) {
-  currentFactory.store(factory ? factory : &linuxFactory, std::memory_order_release);
-}
+ProcessFactory& GetProcessFactory() { return linuxFactory; }
 
 void KillAllChildren() {
   for (auto& slot : trackedGroups) {

@@ -20,7 +20,9 @@ struct ExitStatus {
 // the thread that started it goes away (so Norvale never leaves one behind).
 class Process {
  public:
-  enum class WaitResult { Exited, Timeout, Failed };
+  // Output: something is waiting in the output pipe (or the pipe reached
+  // its end). Interrupted: interrupt() was called.
+  enum class WaitResult { Exited, Timeout, Failed, Output, Interrupted };
 
   virtual ~Process() = default;
 
@@ -29,6 +31,15 @@ class Process {
   virtual bool start(const std::vector<std::string>& argv, std::string* error) = 0;
   // Waits at most timeoutMs for the process to end.
   virtual WaitResult waitForExit(int timeoutMs) = 0;
+  // The one place a caller that follows the process sleeps: returns as soon
+  // as the process has ended, interrupt() was called (since the last wait),
+  // output is waiting to be read, or timeoutMs (-1: no limit) passed, in that
+  // order when several hold. After Exited, what the process wrote last is
+  // still in the pipe: read until readOutput() answers 0.
+  virtual WaitResult waitForEvent(int timeoutMs) = 0;
+  // Any thread: wakes the waitForEvent() in progress, or makes the next one
+  // return at once.
+  virtual void interrupt() = 0;
   // Reads what is waiting in the output pipe without blocking: at most n - 1
   // bytes followed by a zero byte; 0 when nothing is waiting.
   virtual int readOutput(char* buffer, int n) = 0;
@@ -45,13 +56,15 @@ class ProcessFactory {
   virtual std::unique_ptr<Process> create() = 0;
 };
 
-// The factory in use: real child processes unless a test installed another.
+// Real child processes. Objects that start processes take a factory (the
+// engine in its environment, the media probe in its constructor) and use
+// this one unless given another; there is no process-wide switch, so a test's
+// fake never leaks into another object.
 ProcessFactory& GetProcessFactory();
-void SetProcessFactory(ProcessFactory* factory);
 
 // Kills (SIGKILL) the process group of every child started through the real
-// factory that has not been reaped yet. Async-signal-safe, so a fatal-signal
-// or SIGTERM handler may call it.
+// factory that has not been reaped yet. Async-signal-safe. The engine calls
+// it when conversions it asked to stop are still running at its deadline.
 void KillAllChildren();
 
 // Number of children started through the real factory and not reaped yet.

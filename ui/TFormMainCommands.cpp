@@ -408,6 +408,8 @@ void TFormMain::ButtonSettingsClick() {
   view_.showSettingsDialog();
   view_.setSaveToText(Config().prefs.SaveTo);
   EditSaveToChange();
+  // More conversions at once start waiting files now, not with the next add.
+  if (queue_) queue_->settingsChanged();
 }
 
 void TFormMain::ButtonAboutClick() { view_.showAboutDialog(); }

@@ -27,7 +27,11 @@ TEST(ParseClockTime, ReadsHoursMinutesAndRoundedSeconds) {
   for (Case c : {Case{"00:01:30.60, start: 0.000000", true, 91}, Case{"00:00:45.20 bitrate=", true, 45},
                  Case{"01:00:00.49", true, 3600}, Case{"00:00:00.50", true, 1}, Case{"N/A, start", false, 0},
                  Case{"00:01", false, 0}, Case{"-577014:32:22.77", true, -577014LL * 3600 + 32 * 60 + 23},
-                 Case{"00:00:nan", false, 0}}) {
+                 Case{"00:00:nan", false, 0},
+                 // Digits from a file name in the converter's text: too many
+                 // for a number is no time, never an overflow.
+                 Case{"99999999999999999999:00:00.00", false, 0}, Case{"00:99999999999999999999:00.00", false, 0},
+                 Case{" +2:03:04", true, 2 * 3600 + 3 * 60 + 4}}) {
     int64_t seconds = 0;
     EXPECT_EQ(ParseClockTime(c.text, seconds), c.ok) << c.text;
     if (c.ok) {

@@ -112,6 +112,11 @@ TEST(DestinationName, MissingOutputFolderIsCreatedAndAFolderIsNeverReplaced) {
 
   std::filesystem::create_directory(out + "clip.mp4");
   EXPECT_EQ(worker.choose("/v/clip.avi", out, true), out + "clip_1.mp4");
+
+  // A folder that cannot be made is said plainly, before any converter runs.
+  std::string blocked = WriteFile(MakeTempDir("out") + "file", "not a folder") + "/sub";
+  EXPECT_EQ(worker.choose("/v/clip.avi", blocked + "/", false),
+            "error: Could not create the folder " + blocked + ": Not a directory");
 }
 
 TEST(DestinationName, TheSourceItselfIsRefusedHoweverItIsReached) {

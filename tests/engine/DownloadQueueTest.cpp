@@ -3,13 +3,12 @@
 // before they end, so the test decides when each one finishes.
 #include "core/Configuration.h"
 #include "core/Messages.h"
-#include "platform/Process.h"
+#include "platform/fakes/FakeProcess.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 namespace {
 
@@ -63,9 +62,10 @@ class Dispatcher : public ::testing::Test {
 TEST_F(Dispatcher, OneTickStartsWaitingJobsOnTheLowestFreeSlotsInOrder) {
   MainWindowDouble window(4, out);
   for (int i = 0; i < 3; ++i) addHeldJob(window);
+  // The dispatcher runs on the next turn of the loop, not 250 ms later.
   ASSERT_EQ(window.loop.timers().size(), 1u);
   EXPECT_TRUE(window.loop.timers()[0]->enabled());
-  EXPECT_EQ(window.loop.timers()[0]->interval(), 250);
+  EXPECT_EQ(window.loop.timers()[0]->interval(), 0);
   window.loop.clearPosted();
 
   window.loop.fireTimers();
@@ -82,6 +82,12 @@ TEST_F(Dispatcher, OneTickStartsWaitingJobsOnTheLowestFreeSlotsInOrder) {
   releaseAll();
   ASSERT_TRUE(window.runUntilAllDone());
   for (const auto& job : window.jobs) EXPECT_EQ(window.records[job->id].finalStatus, "Done");
+  // Acknowledging jobs with nothing waiting wakes nobody and reports nothing
+  // twice.
+  EXPECT_FALSE(window.loop.timers()[0]->enabled());
+  int completeReports = 0;
+  for (const Message& m : QueueMessages(window.loop)) completeReports += m.msg == UM_DOWNLOAD_COMPLETE;
+  EXPECT_EQ(completeReports, 1);
 }
 
 TEST_F(Dispatcher, WaitingJobsGoToTheFirstWorkersWhoseEndWasAcknowledged) {
@@ -100,9 +106,13 @@ TEST_F(Dispatcher, WaitingJobsGoToTheFirstWorkersWhoseEndWasAcknowledged) {
   EXPECT_EQ(SlotJobs(window)[1], 2);
   EXPECT_EQ(window.queue->waitingJobCount(), 2u);
 
+  // The acknowledgement frees the worker and runs the dispatcher at once.
   window.queue->threadInfo[1]->locked_cleanupAllocatedData();
+  EXPECT_TRUE(window.loop.timers()[0]->enabled());
+  EXPECT_EQ(window.loop.timers()[0]->interval(), 0);
   window.acknowledge = true;
-  ASSERT_TRUE(window.pumpUntil([&] { return window.queue->waitingJobCount() == 1; }));
+  window.loop.fireTimers();
+  EXPECT_EQ(window.queue->waitingJobCount(), 1u);
   EXPECT_EQ(SlotJobs(window), (std::vector<int32_t>{1, 5, 3, 4, -1, -1, -1, -1, -1, -1}));
 
   release(0);
@@ -160,18 +170,19 @@ TEST_F(Dispatcher, WorkerCountFollowsMaxThreadsUpwardsOnly) {
   EXPECT_NE(window.queue->threads[1], nullptr);
   EXPECT_EQ(window.queue->threads[2], nullptr);
 
-  engine_test::SetPreferences(out, 4, true);
+  auto setMaxThreads = [&](int n) { window.changeSettings([n](EngineSettings& s) { s.maxThreads = n; }); };
+  setMaxThreads(4);
   addHeldJob(window);
   EXPECT_NE(window.queue->threads[3], nullptr);
   EXPECT_EQ(window.queue->threads[4], nullptr);
 
-  engine_test::SetPreferences(out, 1, true);
+  setMaxThreads(1);
   addHeldJob(window);
   EXPECT_NE(window.queue->threads[3], nullptr);  // none removed
 
   // Out of range values still give a working queue: at least one worker, at
   // most ten, and the job is queued.
-  engine_test::SetPreferences(out, 25, true);
+  setMaxThreads(25);
   addHeldJob(window);
   EXPECT_NE(window.queue->threads[9], nullptr);
   EXPECT_EQ(window.queue->waitingJobCount(), 3u);
@@ -181,6 +192,24 @@ TEST_F(Dispatcher, WorkerCountFollowsMaxThreadsUpwardsOnly) {
   MainWindowDouble none(0, out);
   EXPECT_NE(none.queue->threads[0], nullptr);
   EXPECT_EQ(none.queue->threads[1], nullptr);
+}
+
+TEST_F(Dispatcher, RaisingMaxThreadsStartsAWaitingJobAtOnce) {
+  MainWindowDouble window(1, out);
+  addHeldJob(window);
+  addHeldJob(window);
+  window.loop.fireTimers();
+  ASSERT_EQ(window.queue->waitingJobCount(), 1u);
+  EXPECT_EQ(window.loop.timers()[0]->interval(), 250);  // all busy: the slow tick
+
+  window.changeSettings([](EngineSettings& s) { s.maxThreads = 2; });
+  window.queue->settingsChanged();
+  ASSERT_NE(window.queue->threads[1], nullptr);
+  EXPECT_EQ(window.loop.timers()[0]->interval(), 0);
+  window.loop.fireTimers();
+  EXPECT_EQ(SlotJobs(window)[1], 2);
+  releaseAll();
+  ASSERT_TRUE(window.runUntilAllDone());
 }
 
 TEST_F(Dispatcher, StopDownloadsDropsWaitingJobsAndRunningOnesFinish) {
@@ -208,40 +237,19 @@ TEST_F(Dispatcher, StopDownloadsDropsWaitingJobsAndRunningOnesFinish) {
   EXPECT_FALSE(window.loop.timers()[0]->enabled());
 }
 
-// Processes that end at once, successfully, having written their output.
-class InstantProcess : public platform::Process {
- public:
-  bool start(const std::vector<std::string>& argv, std::string*) override {
-    std::ofstream(argv.back()) << "converted";
-    return true;
-  }
-  WaitResult waitForExit(int) override { return WaitResult::Exited; }
-  int readOutput(char* buffer, int n) override {
-    if (n > 0) buffer[0] = '\0';
-    return 0;
-  }
-  platform::ExitStatus exitStatus() const override { return {true, 0, false, 0}; }
-  int pid() const override { return 1; }
-  void end(int) override {}
-};
-
-class InstantFactory : public platform::ProcessFactory {
- public:
-  std::unique_ptr<platform::Process> create() override { return std::make_unique<InstantProcess>(); }
-};
-
 TEST_F(Dispatcher, WorkersTakeJobAfterJobWithoutLosingAWakeUp) {
-  InstantFactory instant;
-  platform::SetProcessFactory(&instant);
+  platform::CountingProcessFactory instant;
+  EngineEnv env;
+  env.processes = &instant;
   {
-    MainWindowDouble window(2, out, /*overwrite=*/false);
+    MainWindowDouble window(2, out, /*overwrite=*/false, nullptr, env);
     std::string source = WriteFile(work + "clip.avi", "source");
     for (int i = 0; i < 150; ++i) window.addJob(source, "true", "-i @INPUT@ @OUTPUT@");
     bool allDone = window.runUntilAllDone(std::chrono::seconds(120));
     EXPECT_TRUE(allDone) << window.finishedJobs() << " of 150 done";
     for (const auto& job : window.jobs) EXPECT_EQ(window.records[job->id].doneReports, 1);
   }
-  platform::SetProcessFactory(nullptr);
+  EXPECT_EQ(instant.created.load(), 150);
   EXPECT_EQ(engine_test::FilesIn(out).size(), 150u);
 }
 

@@ -61,11 +61,25 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 }
 
 MainWindowDouble::MainWindowDouble(int maxThreads, const std::string& saveTo, bool overwrite,
-                                   std::shared_ptr<platform::MediaProbe> probe) {
-  SetPreferences(saveTo, maxThreads, overwrite);
+                                   std::shared_ptr<platform::MediaProbe> probe, EngineEnv env) {
+  settings_.maxThreads = maxThreads;
+  settings_.saveTo = saveTo;
+  settings_.overwrite = overwrite;
   DownloadQueueThread::finishedCount.store(0);
-  queue = std::make_unique<DownloadQueue>(loop, std::move(probe));
+  env.settings = [this] { return readSettings(); };
+  env.probe = std::move(probe);
+  queue = std::make_unique<DownloadQueue>(loop, std::move(env));
   loop.setReceiver([this](platform::Message& m) { receive(m); });
+}
+
+void MainWindowDouble::changeSettings(const std::function<void(EngineSettings&)>& change) {
+  std::lock_guard<std::mutex> lock(settingsMutex_);
+  change(settings_);
+}
+
+EngineSettings MainWindowDouble::readSettings() {
+  std::lock_guard<std::mutex> lock(settingsMutex_);
+  return settings_;
 }
 
 MainWindowDouble::~MainWindowDouble() {

@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "engine/DownloadQueue.h"
+#include "engine/EngineEnv.h"
 #include "engine/MyVideo.h"
 #include "platform/MediaProbe.h"
 #include "platform/fakes/FakeEventLoop.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,10 +61,17 @@ class MainWindowDouble {
   };
 
   // The workers check outputs with probe; without one (most stub tests,
-  // whose outputs are plain text) only for being non-empty files.
+  // whose outputs are plain text) only for being non-empty files. env gives
+  // the queue fake processes or a fake clock; its settings and probe are
+  // replaced by the double's own.
   MainWindowDouble(int maxThreads, const std::string& saveTo, bool overwrite = true,
-                   std::shared_ptr<platform::MediaProbe> probe = nullptr);
+                   std::shared_ptr<platform::MediaProbe> probe = nullptr, EngineEnv env = {});
   ~MainWindowDouble();
+
+  // The settings the queue and its workers read from now on, as the
+  // settings dialog would change them; tell the queue with
+  // queue->settingsChanged() where the window would.
+  void changeSettings(const std::function<void(EngineSettings&)>& change);
 
   MyVideo* addJob(const std::string& source, const std::string& exe, const std::string& cmd,
                   const std::string& ext = ".mp4");
@@ -83,7 +92,10 @@ class MainWindowDouble {
 
  private:
   void receive(platform::Message& m);
+  EngineSettings readSettings();
   int32_t nextId = 1;
+  std::mutex settingsMutex_;
+  EngineSettings settings_;  // guarded by settingsMutex_
 };
 
 }  // namespace engine_test

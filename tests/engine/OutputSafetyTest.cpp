@@ -186,21 +186,15 @@ TEST_F(OutputSafety, InputsThatAreNoFilesAreRefusedAndASilentConverterIsEnded) {
   std::filesystem::create_directories(folder);
   std::string hangs = WriteFile(sources + "hangs.avi", "video");
 
-  PREFS_LOCK();
-  Config().prefs.ConverterStallSeconds = 1;
-  PREFS_UNLOCK();
   MainWindowDouble window(3, out);
+  window.changeSettings([](EngineSettings& s) { s.stallSeconds = 1; });
   // A converter that reads a pipe nobody writes to prints nothing, as this
   // one does.
   std::string silent = script("out Input #0\\n\nhang\n");
   MyVideo* pipeJob = window.addStubJob(fifo, silent);
   MyVideo* folderJob = window.addStubJob(folder, silent);
   MyVideo* hangJob = window.addStubJob(hangs, silent);
-  bool ended = window.runUntilAllDone();
-  PREFS_LOCK();
-  Config().prefs.ConverterStallSeconds = Preferences().ConverterStallSeconds;
-  PREFS_UNLOCK();
-  ASSERT_TRUE(ended);
+  ASSERT_TRUE(window.runUntilAllDone());
 
   EXPECT_EQ(window.records[pipeJob->id].finalStatus, "Error: This is a pipe, not a video file");
   EXPECT_EQ(window.records[folderJob->id].finalStatus, "Error: This is a folder, not a video file");

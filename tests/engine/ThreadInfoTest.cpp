@@ -23,9 +23,8 @@ class ProgressRule : public ::testing::Test {
   ProgressRule() { clock.set(12, 0, 0, 0); }
 
   platform::FakeClock clock;
-  platform::ScopedClock installClock{&clock};
   platform::FakeEventLoop loop;
-  DownloadQueueThreadInfo info{3, &loop};
+  DownloadQueueThreadInfo info{3, &loop, &clock};
 };
 
 TEST_F(ProgressRule, FirstCallOfAJobChangesNothingAndPostsNothing) {

@@ -2,7 +2,7 @@
 // failures, stopping, output names and the command line.
 #include "core/CommandLine.h"
 #include "core/Messages.h"
-#include "platform/Process.h"
+#include "platform/fakes/FakeProcess.h"
 #include "platform/fakes/Fakes.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -13,7 +13,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
 namespace {
 
@@ -52,8 +51,9 @@ class StubJobs : public ::testing::Test {
 
 TEST_F(StubJobs, ProgressAndStatusesReachTheMainWindowInOrder) {
   SteppingClock clock;
-  platform::ScopedClock installClock(&clock);
-  MainWindowDouble window(1, out);
+  EngineEnv env;
+  env.clock = &clock;
+  MainWindowDouble window(1, out, true, nullptr, env);
   MyVideo* job = window.addStubJob(source("clip.avi"), script("out Input #0, avi\\n  Duration: 00:00:10.00, start\\n\n"
                                                               "out size= 1kB time=00:00:02.00 \\r\n"
                                                               "out size= 2kB time=00:00:05.00 \\r\n"
@@ -73,8 +73,9 @@ TEST_F(StubJobs, ProgressAndStatusesReachTheMainWindowInOrder) {
 
 TEST_F(StubJobs, UnknownDurationReportsNoProgressBeforeTheEnd) {
   SteppingClock clock;
-  platform::ScopedClock installClock(&clock);
-  MainWindowDouble window(1, out);
+  EngineEnv env;
+  env.clock = &clock;
+  MainWindowDouble window(1, out, true, nullptr, env);
   MyVideo* job = window.addStubJob(source("clip.avi"), script("out   Duration: N/A, bitrate: N/A\\n\n"
                                                               "out size= 1kB time=00:00:02.00 \\r\n"
                                                               "write-output\n"));
@@ -231,23 +232,13 @@ TEST_F(StubJobs, FileNamesCannotChangeTheCommand) {
   EXPECT_EQ(FilesIn(out).size(), names.size());
 }
 
-// A process factory whose processes cannot even be created.
-class BrokenFactory : public platform::ProcessFactory {
- public:
-  std::unique_ptr<platform::Process> create() override { throw std::runtime_error("no processes left"); }
-};
-
 TEST_F(StubJobs, AnErrorEscapingTheConversionStillEndsTheJobAndKeepsTheWorker) {
-  MainWindowDouble window(1, out);
-  MyVideo* first = nullptr;
-  {
-    BrokenFactory broken;
-    platform::SetProcessFactory(&broken);
-    first = window.addStubJob(source("a.avi"), script("write-output\n"));
-    bool ended = window.runUntilAllDone();
-    platform::SetProcessFactory(nullptr);
-    ASSERT_TRUE(ended);
-  }
+  platform::FailingProcessFactory brokenOnce("no processes left", 1);
+  EngineEnv env;
+  env.processes = &brokenOnce;
+  MainWindowDouble window(1, out, true, nullptr, env);
+  MyVideo* first = window.addStubJob(source("a.avi"), script("write-output\n"));
+  ASSERT_TRUE(window.runUntilAllDone());
   EXPECT_EQ(window.records[first->id].finalStatus, "Error: no processes left");
   EXPECT_EQ(window.records[first->id].doneReports, 1);
 

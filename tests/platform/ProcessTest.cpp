@@ -106,6 +106,36 @@ TEST(ProcessTest, WaitTimesOutAndEndStopsTheWholeGroup) {
   EXPECT_NE(kill(grandchild, 0), 0);
 }
 
+// The worker's only wait: without a time limit every wait below must end by
+// itself, for the reason named, or the test hangs.
+TEST(ProcessTest, WaitForEventWakesForOutputAnInterruptAndTheEnd) {
+  char buf[64];
+  auto p = Start({"sh", "-c", "echo one; exec sleep 30"});
+  EXPECT_EQ(p->waitForEvent(-1), Process::WaitResult::Output);
+  std::string out;
+  while (int n = p->readOutput(buf, sizeof buf)) out.append(buf, static_cast<size_t>(n));
+  EXPECT_EQ(out, "one\n");
+  std::thread other([&] { p->interrupt(); });
+  EXPECT_EQ(p->waitForEvent(-1), Process::WaitResult::Interrupted);
+  other.join();
+  p->end(0);
+
+  // What a process prints just before it ends is still there after Exited;
+  // a pipe closed early is not reported as output over and over.
+  for (const char* script : {"printf last", "exec >/dev/null 2>&1; sleep 0.2"}) {
+    auto q = Start({"sh", "-c", script});
+    std::string text;
+    int waits = 0;
+    for (Process::WaitResult r = Process::WaitResult::Timeout; r != Process::WaitResult::Exited; ++waits) {
+      r = q->waitForEvent(-1);
+      ASSERT_NE(r, Process::WaitResult::Failed);
+      while (int n = q->readOutput(buf, sizeof buf)) text.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(text, std::string(script).rfind("printf", 0) == 0 ? "last" : "") << script;
+    EXPECT_LE(waits, 3) << script;
+  }
+}
+
 TEST(ProcessTest, KillAllChildrenEndsEveryLiveChild) {
   auto a = Start({"sleep", "30"});
   auto b = Start({"sleep", "30"});

@@ -1,0 +1,54 @@
+#include "engine/EngineEnv.h"
+
+#include "core/Configuration.h"
+#include "core/DebugLog.h"
+#include "engine/ConverterCommand.h"
+#include "platform/FfprobeMediaProbe.h"
+
+namespace {
+
+// The preferences lock for one short read, released however the read ends.
+class PrefsReadScope {
+ public:
+  PrefsReadScope() { PREFS_LOCK(); }
+  ~PrefsReadScope() { PREFS_UNLOCK(); }
+  PrefsReadScope(const PrefsReadScope&) = delete;
+  PrefsReadScope& operator=(const PrefsReadScope&) = delete;
+};
+
+// ffprobe comes with ffmpeg, so it is looked for where the converter is.
+std::shared_ptr<platform::MediaProbe> SystemMediaProbe() {
+  std::string ffprobe = FindConverter("ffprobe", ProgramFolder());
+  if (ffprobe.empty()) {
+    DebugLog(LOG_GENERAL, "DownloadQueue: ffprobe not found, outputs are only checked for being non-empty");
+    return nullptr;
+  }
+  return std::make_shared<platform::FfprobeMediaProbe>(ffprobe);
+}
+
+}  // namespace
+
+EngineSettings ReadEngineSettings() {
+  PrefsReadScope prefs;
+  const Preferences& p = Config().prefs;
+  EngineSettings s;
+  s.maxThreads = p.MaxThreads;
+  s.saveTo = p.SaveTo;
+  s.overwrite = p.OverwriteOutputFile;
+  s.stallSeconds = p.ConverterStallSeconds;
+  return s;
+}
+
+EngineEnv EngineEnv::resolved() const {
+  EngineEnv env = *this;
+  if (!env.processes) env.processes = &platform::GetProcessFactory();
+  if (!env.clock) env.clock = &platform::GetClock();
+  if (!env.settings) env.settings = ReadEngineSettings;
+  return env;
+}
+
+EngineEnv SystemEngineEnv() {
+  EngineEnv env;
+  env.probe = SystemMediaProbe();
+  return env.resolved();
+}

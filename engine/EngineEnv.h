@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/MediaProbe.h"
+#include "platform/Process.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// The settings a job reads when it starts and the queue reads when it adds
+// workers. A running job keeps its copy: a change in the settings dialog
+// reaches the next job, never one half done.
+struct EngineSettings {
+  int maxThreads = 2;     // workers wanted; the queue clamps it to 1..10
+  std::string saveTo;     // as stored; the worker makes it a usable folder
+  bool overwrite = false;  // may an output replace a file that was there before
+  int stallSeconds = 300;  // silence after which a converter counts as hung
+};
+
+// Everything the engine takes from the world, handed to the queue and by it
+// to each worker, so a test gives one queue its own fakes and nothing it
+// installs reaches another object. Members left empty get the real thing.
+struct EngineEnv {
+  platform::ProcessFactory* processes = nullptr;  // null: real child processes
+  platform::Clock* clock = nullptr;                // null: the clock in use when the queue is made
+  std::function<EngineSettings()> settings;        // empty: the preferences, read under their lock
+  // Checks sources and finished outputs; null: an output is only checked for
+  // being a non-empty file.
+  std::shared_ptr<platform::MediaProbe> probe;
+
+  // This environment with every empty member filled in (the probe stays as
+  // it is).
+  EngineEnv resolved() const;
+};
+
+// The real world: child processes, the system clock, the preferences and the
+// system's ffprobe (found where the converter is; none when it is missing).
+EngineEnv SystemEngineEnv();
+
+// The preferences the engine uses, read under the preferences lock.
+EngineSettings ReadEngineSettings();
