@@ -1,6 +1,7 @@
 #include "app/Headless.h"
 
 #include "BuildInfo.h"
+#include "app/FileList.h"
 #include "app/HeadlessOptions.h"
 #include "app/HeadlessView.h"
 #include "app/StopSignals.h"
@@ -215,6 +216,15 @@ int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
     std::fprintf(stderr, "norvale: --output needs a folder\nTry 'norvale --help'.\n");
     return 2;
   }
+  for (const std::string& list : options->filesFrom) {
+    std::string listError;
+    auto names = ReadFileList(list, options->nulSeparated, &listError);
+    if (!names) {
+      std::fprintf(stderr, "norvale: %s\n", listError.c_str());
+      return 2;
+    }
+    options->files.insert(options->files.end(), names->begin(), names->end());
+  }
   for (const std::string& file : options->files) {
     if (file.empty()) {
       std::fprintf(stderr, "norvale: an empty file name was given\nTry 'norvale --help'.\n");
@@ -224,6 +234,13 @@ int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
   if (options->files.empty()) {
     std::fprintf(stderr, "norvale: no files to convert\nTry 'norvale --help'.\n");
     return 2;
+  }
+  // A shard left with no file is no error: the other runs of the batch have them.
+  if (options->shard) {
+    size_t all = options->files.size();
+    options->files = TakeShard(options->files, *options->shard);
+    std::printf("Shard %d/%d: %zu of %zu files\n", options->shard->index, options->shard->count,
+                options->files.size(), all);
   }
 
   platform::QtEventLoop loop;

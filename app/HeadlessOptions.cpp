@@ -58,6 +58,21 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
       o.overwrite = true;
     } else if (name == "--no-overwrite") {
       o.overwrite = false;
+    } else if (name == "--null") {
+      o.nulSeparated = true;
+    } else if (name == "--files-from") {
+      auto v = takeValue();
+      if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = "--files-from needs a file (\"-\" for standard input)";
+        return std::nullopt;
+      }
+      o.filesFrom.push_back(*v);
+    } else if (name == "--shard") {
+      auto v = takeValue();
+      if (!v) return std::nullopt;
+      o.shard = ParseShard(*v, &error);
+      if (!o.shard) return std::nullopt;
     } else if (name == "--jobs") {
       auto v = takeValue();
       if (!v) return std::nullopt;
@@ -82,6 +97,7 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
 
 const char* HeadlessUsage() {
   return "Usage: norvale --headless [OPTIONS] FILE...\n"
+         "       norvale --headless [OPTIONS] --files-from LIST [FILE...]\n"
          "Converts each FILE for the chosen device without opening a window.\n"
          "Choices not given keep what was last chosen in the window.\n"
          "\n"
@@ -97,9 +113,18 @@ const char* HeadlessUsage() {
          "  --jobs N              conversions at once for this run, 1 to 10\n"
          "  --overwrite           replace existing output files\n"
          "  --no-overwrite        keep them and write name_1, name_2 ... instead\n"
+         "  --files-from LIST     also convert the files named in LIST, one a line\n"
+         "                        (empty lines skipped, a final \"\\r\" dropped); \"-\" reads\n"
+         "                        standard input; may be given more than once\n"
+         "  --null                the lists' names end with a zero byte instead\n"
+         "                        (find -print0); names are then taken exactly\n"
+         "  --shard K/N           convert only the files at positions K, K+N, K+2N ...\n"
+         "                        (from 0; 0 <= K < N) of the FILEs followed by the\n"
+         "                        lists, in that order: N runs given the same list\n"
+         "                        share it out, each file to exactly one of them\n"
          "  --list-devices        print one \"manufacturer|device\" line per device\n"
          "  --help, --version\n"
          "\n"
          "Exit status: 0 when every file was converted, 1 when a file was refused or\n"
-         "failed, 2 for a usage error.\n";
+         "failed, 2 for a usage error or a list that cannot be read.\n";
 }

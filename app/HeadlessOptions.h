@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/FileList.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,11 @@ struct HeadlessOptions {
   bool help = false;
   bool version = false;
   std::vector<std::string> files;
+  // Lists of more files (--files-from, "-" for standard input), read after
+  // the options, their names queued after the arguments in this order.
+  std::vector<std::string> filesFrom;
+  bool nulSeparated = false;  // --null: the lists are find -print0 output
+  std::optional<Shard> shard;
 };
 
 // Parses the arguments after the program name (with or without --headless

@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -237,6 +242,115 @@ TEST_F(HeadlessTest, UsageErrorsNameWhatIsOffered) {
   EXPECT_EQ(Norvale({"--headless", ""}).exitCode, 2);
 }
 
+// Runs Norvale with standard input read from a file (a pipe's writer would
+// be one more thread); output and errors together, as RunProgram gives them.
+Result NorvaleWithInput(std::vector<std::string> args, const std::string& input) {
+  args.insert(args.begin(), NORVALE_PROGRAM);
+  std::string outputPath = testing_support::MakeTempDir("output") + "out.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Result r;
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return r;
+  r.started = true;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.output = testing_support::ReadFile(outputPath);
+  return r;
+}
+
+// A library split across machines: each run reads the same zero-separated
+// list from standard input (as find -print0 | norvale … --files-from - gives
+// it), after its own argument, and converts its share. The converter is the
+// stub, which copies the clip, so the run takes no encoding time.
+TEST_F(HeadlessTest, ShardsOfAListFromStandardInput) {
+  // The stub on PATH and the test's profiles.txt in the working folder, for
+  // this test only: the next ones run the shipped profiles.
+  struct Restore {
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    fs::path folder = fs::current_path();
+    ~Restore() {
+      setenv("PATH", path.c_str(), 1);
+      fs::current_path(folder);
+    }
+  } restore;
+  ASSERT_EQ(setenv("PATH", (std::string(NORVALE_STUB_DIR) + ":" + restore.path).c_str(), 1), 0);
+  std::string script = testing_support::WriteFile(dir + "copy.script", "copy-input\n");
+  // The working folder's profiles.txt comes first.
+  testing_support::WriteFile(dir + "profiles.txt",
+                             "Test|Stub|mp4|V|A|1|*1x1|16:9|stub_converter|" + script + " -i @INPUT@ @OUTPUT@|\n");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+
+  std::string clip = Clip("clip.avi");
+  const std::vector<std::string> names = {"argument",         "with space", "-dash", "two\nlines",
+                                          "latin1-\xe9t\xe9", "trailing ",  "last"};
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) {
+    fs::copy_file(clip, dir + names[i] + ".avi");
+    if (i > 0) list += dir + names[i] + ".avi" + '\0';
+  }
+  std::string listFile = testing_support::WriteFile(dir + "list", list);
+
+  std::set<std::string> converted;
+  for (int shard = 0; shard < 2; ++shard) {
+    SCOPED_TRACE("shard " + std::to_string(shard));
+    std::string out = dir + "out" + std::to_string(shard);
+    Result r = NorvaleWithInput({"--headless", "--manufacturer", "Test", "--device", "Stub", "--output", out, "--null",
+                                 "--files-from", "-", "--shard", std::to_string(shard) + "/2", "argument.avi"},
+                                listFile);
+    size_t share = shard == 0 ? 4 : 3;
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Shard " + std::to_string(shard) + "/2: " + std::to_string(share) + " of 7 files"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find(std::to_string(share) + " converted, 0 failed"), std::string::npos) << r.output;
+    // Positions 0, 2, 4, 6 and 1, 3, 5: the argument first, then the list in its order.
+    std::set<std::string> here;
+    for (auto& e : fs::directory_iterator(out)) here.insert(e.path().stem().string());
+    std::set<std::string> expected;
+    for (size_t i = static_cast<size_t>(shard); i < names.size(); i += 2) expected.insert(names[i]);
+    EXPECT_EQ(here, expected) << r.output;
+    converted.insert(here.begin(), here.end());
+  }
+  EXPECT_EQ(converted, std::set<std::string>(names.begin(), names.end()));
+}
+
+// A list that cannot be read, and --shard forms that mean nothing, are usage
+// errors that say what is wrong before anything is converted.
+TEST_F(HeadlessTest, ListAndShardUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::string missing = dir + "no-such-list";
+  std::vector<Case> cases = {
+      {{"--files-from", missing}, "norvale: cannot open the file list " + missing + ": No such file or directory\n"},
+      {{"--files-from", dir}, "norvale: cannot read the file list " + dir + ": Is a directory\n"},
+      {{"--files-from"}, "option --files-from needs a value"},
+      {{"--files-from="}, "--files-from needs a file"},
+  };
+  for (const char* shard : {"3/3", "-1/2", "a/b", "0/0", "1", "1/2/3", ""})
+    cases.push_back({{"--shard", shard, "x.avi"}, "--shard takes K/N"});
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--device", "iPad"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = Norvale(args);
+    SCOPED_TRACE(r.output);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find(c.message), std::string::npos);
+  }
+}
+
 TEST_F(HeadlessTest, ListHelpAndVersion) {
   Result list = Norvale({"--list-devices"});
   EXPECT_EQ(list.exitCode, 0);
@@ -245,6 +359,8 @@ TEST_F(HeadlessTest, ListHelpAndVersion) {
   Result help = Norvale({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("Usage: norvale --headless"), std::string::npos);
+  for (const char* option : {"--files-from LIST", "--null", "--shard K/N"})
+    EXPECT_NE(help.output.find(option), std::string::npos) << option;
   Result version = Norvale({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.output.rfind("Norvale ", 0), 0u);
