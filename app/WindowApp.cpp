@@ -106,7 +106,8 @@ int Run(QApplication& app, const std::vector<std::string>& files) {
   DebugLogInit();
   QApplication::setApplicationName("Norvale");
   QApplication::setApplicationDisplayName("Norvale");
-  QApplication::setDesktopFileName("norvale");
+  // data/io.github.norvale.Norvale.desktop: how docks match the window to its entry.
+  QApplication::setDesktopFileName("io.github.norvale.Norvale");
   norvale_style::ApplyNorvaleStyle(app);
   QtMessageBoxes boxes;
   MessageBoxesScope boxesScope(&boxes);

@@ -1,7 +1,8 @@
 # What `cmake --install` puts on the system: the program, the data it looks
 # for in share/norvale, and the desktop entry with its icon, so a file manager
 # offers "Open with Norvale" for videos (a start with files while Norvale runs
-# hands them to the running window).
+# hands them to the running window); the AppStream record software centres
+# show, the man page and the bash completion.
 if(TARGET norvale)
   install(TARGETS norvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
@@ -13,8 +14,15 @@ install(FILES ${CMAKE_SOURCE_DIR}/profiles.txt ${CMAKE_SOURCE_DIR}/docs/help.htm
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/norvale.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/norvale.desktop
+# The desktop entry's name is the AppStream id, which the window and its
+# notifications also give as their desktop file name.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/io.github.norvale.Norvale.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/io.github.norvale.Norvale.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/completion/norvale
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+include(${CMAKE_CURRENT_LIST_DIR}/manpage.cmake)
 
 # Refreshes the desktop's list of which programs open which types, when
 # installing straight onto a system that has the tool (packages do this in
