@@ -323,6 +323,15 @@ TEST_F(HeadlessTest, ShardsOfAListFromStandardInput) {
     converted.insert(here.begin(), here.end());
   }
   EXPECT_EQ(converted, std::set<std::string>(names.begin(), names.end()));
+
+  // More runs than files: a run with an empty share has nothing to do, which
+  // is no failure of the batch.
+  Result idle = NorvaleWithInput({"--headless", "--manufacturer", "Test", "--device", "Stub", "--output", dir + "idle",
+                                  "--null", "--files-from", "-", "--shard", "9/10", "argument.avi"},
+                                 listFile);
+  EXPECT_EQ(idle.exitCode, 0) << idle.output;
+  EXPECT_NE(idle.output.find("Shard 9/10: 0 of 7 files"), std::string::npos) << idle.output;
+  EXPECT_NE(idle.output.find("0 converted, 0 failed"), std::string::npos) << idle.output;
 }
 
 // A list that cannot be read, and --shard forms that mean nothing, are usage
