@@ -222,20 +222,21 @@ void Configuration::LoadFromRegistry() {
 }
 
 bool Configuration::SaveToRegistry() {
-  // Workers read SaveTo under the lock; re-entrant, so callers that already
-  // hold it are fine.
-  Prefs_Lock(__FILE_NAME__, __LINE__);
-  prefs.SaveTo = UsableOutputFolder(prefs.SaveTo);
   std::vector<std::pair<std::string, platform::SettingValue>> values;
-  for (const Field& f : Fields()) {
-    if (f.text)
-      values.emplace_back(f.name, prefs.*f.text);
-    else if (f.number)
-      values.emplace_back(f.name, prefs.*f.number);
-    else
-      values.emplace_back(f.name, static_cast<int32_t>(prefs.*f.flag ? 1 : 0));
+  {
+    // Workers read SaveTo under the lock; re-entrant, so callers that already
+    // hold it are fine.
+    PrefsLockScope prefsLock(*this, __FILE_NAME__, __LINE__);
+    prefs.SaveTo = UsableOutputFolder(prefs.SaveTo);
+    for (const Field& f : Fields()) {
+      if (f.text)
+        values.emplace_back(f.name, prefs.*f.text);
+      else if (f.number)
+        values.emplace_back(f.name, prefs.*f.number);
+      else
+        values.emplace_back(f.name, static_cast<int32_t>(prefs.*f.flag ? 1 : 0));
+    }
   }
-  Prefs_Unlock(__FILE_NAME__, __LINE__);
   platform::IniSettingsStore store(SettingsPath(), "Preferences");
   bool ok = store.save(values);
   if (!ok) DebugLog(LOG_GENERAL, "Configuration::SaveToRegistry: could not write %s", store.path().c_str());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ThreadAnnotations.h"
 #include "platform/RecursiveLock.h"
 
 #include <atomic>
@@ -52,6 +53,13 @@ struct Preferences {
 
 // The one settings object of the process (see Config()), with the lock that
 // guards the fields worker threads read.
+//
+// Threads: the window's thread (or the headless mode's main thread) loads,
+// changes and saves the preferences; workers only read SaveTo,
+// OverwriteOutputFile, ConverterStallSeconds and MaxThreads. Those reads, and
+// every write, happen under prefsUpdateLock_ (PrefsLockScope), so a worker
+// never sees half of a change. The owning thread reads without the lock: no
+// other thread writes. debugMask is atomic and never needs the lock.
 class Configuration {
  public:
   Configuration();
@@ -80,6 +88,7 @@ class Configuration {
   // Who holds the lock: "No-one" or "file:line, thread: id".
   std::string prefsLockedBy() const;
 
+  // Writes, and reads off the owning thread: GUARDED_BY(prefsUpdateLock_).
   Preferences prefs;
   std::string newVersionCaption;
   std::string newVersionText;
@@ -87,7 +96,7 @@ class Configuration {
  private:
   platform::RecursiveLock prefsUpdateLock_;
   mutable std::mutex lockedByMutex_;
-  std::string prefsLockedBy_ = "No-one";
+  std::string prefsLockedBy_ GUARDED_BY(lockedByMutex_) = "No-one";
 };
 
 // The folder a job writes into for a SaveTo value: always absolute and ending
@@ -106,3 +115,22 @@ Configuration* ConfigIfBuilt();
 // Shorthands that pass the caller's place to the lock's trace and owner text.
 #define PREFS_LOCK() Config().Prefs_Lock(__FILE_NAME__, __LINE__)
 #define PREFS_UNLOCK() Config().Prefs_Unlock(__FILE_NAME__, __LINE__)
+
+// Holds the preferences lock until the end of the scope, however the scope
+// is left (a return, an exception), so no path forgets the release:
+//   PrefsLockScope prefsLock(__FILE_NAME__, __LINE__);
+class PrefsLockScope {
+ public:
+  PrefsLockScope(const char* file, int line) : PrefsLockScope(Config(), file, line) {}
+  PrefsLockScope(Configuration& config, const char* file, int line) : config_(config), file_(file), line_(line) {
+    config_.Prefs_Lock(file_, line_);
+  }
+  ~PrefsLockScope() { config_.Prefs_Unlock(file_, line_); }
+  PrefsLockScope(const PrefsLockScope&) = delete;
+  PrefsLockScope& operator=(const PrefsLockScope&) = delete;
+
+ private:
+  Configuration& config_;
+  const char* file_;
+  int line_;
+};

@@ -54,9 +54,9 @@ class RecursiveLock {
   }
 
   std::mutex mutex_;
-  std::condition_variable freed_;
-  std::thread::id owner_;
-  int count_ = 0;
+  std::condition_variable freed_;  // signalled when count_ drops to 0
+  std::thread::id owner_;          // GUARDED_BY(mutex_)
+  int count_ = 0;                  // GUARDED_BY(mutex_)
 };
 
 }  // namespace platform

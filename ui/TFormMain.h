@@ -4,6 +4,7 @@
 #include "platform/EventLoop.h"
 #include "platform/MediaProbe.h"
 #include "platform/RecursiveLock.h"
+#include "platform/ThreadCheck.h"
 #include "profiles/ProfileChoices.h"
 #include "ui/InstanceHandoffReceiver.h"
 #include "ui/LauncherProgress.h"
@@ -153,6 +154,9 @@ class TFormMain {
   // The handed-over arguments of a second start, on the UI thread.
   void OneInstance1InstanceStarted(const std::vector<std::string>& params);
 
+  // The window's two locks (see gridViewLock_ and suggestMutex_). Only the
+  // window's thread takes them; a debug build stops at a call from any
+  // other thread. Prefer GridLockScope / SuggestLockScope to a pair.
   bool LockGrid(const char* file, int line);
   bool UnlockGrid(const char* file, int line);
   bool LockSuggest(const char* file, int line);
@@ -175,9 +179,9 @@ class TFormMain {
 
   ProfileChoices choices;
   DownloadQueue* downloadQueue = nullptr;
-  int32_t lastVideoId = 0;
-  std::string gridLockOwner = "No-one";
-  std::string suggestLockOwner = "No-one";
+  int32_t lastVideoId = 0;                  // GUARDED_BY(suggestMutex_)
+  std::string gridLockOwner = "No-one";     // GUARDED_BY(gridViewLock_)
+  std::string suggestLockOwner = "No-one";  // GUARDED_BY(suggestMutex_)
 
  private:
   // Finds the row whose job id a worker reports; -1 when the row is gone.
@@ -195,7 +199,18 @@ class TFormMain {
   Options options_;
   // Keeps the handed-over paths (pendingParams) until UM_NEW_INSTANCE_STARTED.
   InstanceHandoffReceiver handoff_;
+  // The thread that built the form: the window's (or the headless mode's
+  // main) thread, which runs every handler.
+  platform::ThreadCheck windowThread_;
+  // Both locks are only ever taken on windowThread_ (workers post messages
+  // and never touch rows), so they never make anyone wait; they stay locks
+  // for their traces (owner, file and line in LOG_GRID_LOCK and
+  // LOG_SUGGEST_LOCK) and for re-entry from a handler that a modal box runs
+  // while a lock is held.
+  // suggestMutex_ guards lastVideoId and the player suggestion's decision.
   std::unique_ptr<platform::RecursiveLock> suggestMutex_;
+  // gridViewLock_ guards the queue list's rows and their job records as the
+  // handlers change them (rows added, removed, their texts).
   std::unique_ptr<platform::RecursiveLock> gridViewLock_;
   std::unique_ptr<DownloadQueue> queue_;
   // Every job record that got a row: a worker may point at one after its row
@@ -248,6 +263,27 @@ class TFormMain {
   bool savingQueue_ = false;
   std::vector<std::string> savedFiles_;
 };
+
+// Holds one of the window's locks until the end of the scope, however the
+// scope is left (an early return, an exception), so no path forgets the
+// release: GridLockScope grid(*this, __FILE_NAME__, __LINE__);
+template <bool (TFormMain::*Take)(const char*, int), bool (TFormMain::*Release)(const char*, int)>
+class FormLockScope {
+ public:
+  FormLockScope(TFormMain& form, const char* file, int line) : form_(form), file_(file), line_(line) {
+    (form_.*Take)(file_, line_);
+  }
+  ~FormLockScope() { (form_.*Release)(file_, line_); }
+  FormLockScope(const FormLockScope&) = delete;
+  FormLockScope& operator=(const FormLockScope&) = delete;
+
+ private:
+  TFormMain& form_;
+  const char* file_;
+  int line_;
+};
+using GridLockScope = FormLockScope<&TFormMain::LockGrid, &TFormMain::UnlockGrid>;
+using SuggestLockScope = FormLockScope<&TFormMain::LockSuggest, &TFormMain::UnlockSuggest>;
 
 #define LOCK_GRID() LockGrid(__FILE_NAME__, __LINE__)
 #define UNLOCK_GRID() UnlockGrid(__FILE_NAME__, __LINE__)

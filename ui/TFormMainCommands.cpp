@@ -138,36 +138,36 @@ void TFormMain::ButtonDeleteURLClick() {
     ListviewQueueSelectItem();
     return;
   }
-  LOCK_GRID();
-  DebugLog(LOG_GENERAL, "TFormMain::ButtonDeleteURLClick: Clear site from list");
-  if (list.rowCount() == 0 || list.selectedRow() < 0) {
-    DebugLog(LOG_GENERAL, "TFormMain::ButtonDeleteURLClick: END, no items. Unlock grid");
-    UNLOCK_GRID();
-    return;
-  }
-  DebugLog(LOG_GENERAL, "TFormMain::ButtonDeleteURLClick: Lock download queue");
-  if (queue_) queue_->LockQueue(__FILE_NAME__, __LINE__);
   bool removed = false;
-  try {
-    int row = list.selectedRow();
-    MyVideo* job = list.rowData(row);
-    if (job) {
-      DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Select video id %d. done? %s queued? %s, url: %s", job->id,
-               YesNo(job->done), YesNo(job->queued), job->url.c_str());
-      if (job->done || job->queued) {
-        if (queue_) queue_->removeSite(job);
-        list.deleteRow(row);
-        removed = true;
-      }
+  {
+    GridLockScope grid(*this, __FILE_NAME__, __LINE__);
+    DebugLog(LOG_GENERAL, "TFormMain::ButtonDeleteURLClick: Clear site from list");
+    if (list.rowCount() == 0 || list.selectedRow() < 0) {
+      DebugLog(LOG_GENERAL, "TFormMain::ButtonDeleteURLClick: END, no items. Unlock grid");
+      return;
     }
-  } catch (...) {
-    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: EXCEPTION clearing list");
-    removed = false;
+    DebugLog(LOG_GENERAL, "TFormMain::ButtonDeleteURLClick: Lock download queue");
+    if (queue_) queue_->LockQueue(__FILE_NAME__, __LINE__);
+    try {
+      int row = list.selectedRow();
+      MyVideo* job = list.rowData(row);
+      if (job) {
+        DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Select video id %d. done? %s queued? %s, url: %s",
+                 job->id, YesNo(job->done), YesNo(job->queued), job->url.c_str());
+        if (job->done || job->queued) {
+          if (queue_) queue_->removeSite(job);
+          DeleteRow(row);
+          removed = true;
+        }
+      }
+    } catch (...) {
+      DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: EXCEPTION clearing list");
+      removed = false;
+    }
+    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock download queue");
+    if (queue_) queue_->UnlockQueue(__FILE_NAME__, __LINE__);
+    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
   }
-  DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock download queue");
-  if (queue_) queue_->UnlockQueue(__FILE_NAME__, __LINE__);
-  DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
-  UNLOCK_GRID();
   ListviewQueueSelectItem();
   UpdateOverview();
   if (!removed)
@@ -328,30 +328,30 @@ void TFormMain::Clearfinished1Click() {
 
 void TFormMain::Clearqueued1Click() {
   QueueListView& list = view_.queueList();
-  LOCK_GRID();
-  DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Clear finished sites from list");
-  if (list.rowCount() == 0) {
-    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: END, no items. Unlock grid");
-    UNLOCK_GRID();
-    return;
-  }
-  DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Lock download queue");
-  if (queue_) queue_->LockQueue(__FILE_NAME__, __LINE__);
-  try {
-    for (int row = 0; row < list.rowCount();) {
-      MyVideo* job = list.rowData(row);
-      if (job && (job->done || job->queued) && queue_ && queue_->removeSite(job))
-        list.deleteRow(row);
-      else
-        ++row;
+  {
+    GridLockScope grid(*this, __FILE_NAME__, __LINE__);
+    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Clear finished sites from list");
+    if (list.rowCount() == 0) {
+      DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: END, no items. Unlock grid");
+      return;
     }
-  } catch (...) {
-    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: EXCEPTION clearing list");
+    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Lock download queue");
+    if (queue_) queue_->LockQueue(__FILE_NAME__, __LINE__);
+    try {
+      for (int row = 0; row < list.rowCount();) {
+        MyVideo* job = list.rowData(row);
+        if (job && (job->done || job->queued) && queue_ && queue_->removeSite(job))
+          DeleteRow(row);
+        else
+          ++row;
+      }
+    } catch (...) {
+      DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: EXCEPTION clearing list");
+    }
+    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock download queue");
+    if (queue_) queue_->UnlockQueue(__FILE_NAME__, __LINE__);
+    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
   }
-  DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock download queue");
-  if (queue_) queue_->UnlockQueue(__FILE_NAME__, __LINE__);
-  DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
-  UNLOCK_GRID();
   ListviewQueueSelectItem();
   UpdateOverview();
 }
@@ -365,7 +365,7 @@ void TFormMain::ButtonOpenSaveToClick() {
 }
 
 void TFormMain::EditSaveToChange() {
-  PREFS_LOCK();
+  PrefsLockScope prefsLock(__FILE_NAME__, __LINE__);
   std::string text = view_.saveToText();
   Preferences& p = Config().prefs;
   // Stored as a job will use it (absolute, ending in "/"); compared in that
@@ -376,7 +376,6 @@ void TFormMain::EditSaveToChange() {
     if (options_.savePreferences && !Config().SaveToRegistry())
       DebugLog(LOG_GENERAL, "TFormMain::EditSaveToChange: could not save the preferences");
   }
-  PREFS_UNLOCK();
 }
 
 void TFormMain::LabelAdvancedClick() {

@@ -62,18 +62,22 @@ bool Release(const WindowLock& w, const char* file, int line) {
 }  // namespace
 
 bool TFormMain::LockGrid(const char* file, int line) {
+  windowThread_.AssertOnThread();
   return Take({gridViewLock_.get(), gridLockOwner, LOG_GRID_LOCK, "Grid", "gridViewLock"}, file, line);
 }
 
 bool TFormMain::UnlockGrid(const char* file, int line) {
+  windowThread_.AssertOnThread();
   return Release({gridViewLock_.get(), gridLockOwner, LOG_GRID_LOCK, "Grid", "gridViewLock"}, file, line);
 }
 
 bool TFormMain::LockSuggest(const char* file, int line) {
+  windowThread_.AssertOnThread();
   return Take({suggestMutex_.get(), suggestLockOwner, LOG_SUGGEST_LOCK, "Suggest", "suggestLock"}, file, line);
 }
 
 bool TFormMain::UnlockSuggest(const char* file, int line) {
+  windowThread_.AssertOnThread();
   return Release({suggestMutex_.get(), suggestLockOwner, LOG_SUGGEST_LOCK, "Suggest", "suggestLock"}, file, line);
 }
 
