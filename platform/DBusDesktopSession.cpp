@@ -1,5 +1,6 @@
 #include "platform/DBusDesktopSession.h"
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>

@@ -2,10 +2,12 @@
 
 #include "platform/DesktopSession.h"
 
-#include <QDBusConnection>
-
 #include <memory>
 #include <optional>
+
+// Declared only: a user of the session needs no D-Bus headers, only a caller
+// that passes buses of its own (the tests) does.
+class QDBusConnection;
 
 namespace platform {
 

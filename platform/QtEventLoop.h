@@ -2,7 +2,7 @@
 
 #include "platform/EventLoop.h"
 
-#include <QObject>
+#include <memory>
 
 namespace platform {
 
