@@ -5,8 +5,14 @@
 //
 //   bench_profile_args PROFILES MANUFACTURER DEVICE KBPS RESOLUTION INPUT OUTPUT
 //
-// An empty KBPS or RESOLUTION keeps the cascade's own choice.
+// An empty KBPS or RESOLUTION keeps the cascade's own choice. The source is
+// probed and the device's decisions made as a worker makes them, so the
+// filters, maps and a copy instead of an encode come out the same.
+#include "core/CommandLine.h"
+#include "engine/ConversionPlan.h"
 #include "engine/ConverterCommand.h"
+#include "engine/CopyDecision.h"
+#include "engine/EngineEnv.h"
 #include "profiles/ProfileChoices.h"
 
 #include <cstdio>
@@ -39,14 +45,26 @@ int main(int argc, char** argv) {
       !Pick(choices.ComboKbps, argv[4], "kbps") || !Pick(choices.ComboResolution, argv[5], "resolution")) {
     return 2;
   }
-  std::string exe, cmd, ext;
-  if (!choices.FindConvertCommand(exe, cmd, ext)) return 1;
+  std::string exe, cmd, ext, traitsText;
+  if (!choices.FindConvertCommand(exe, cmd, ext, &traitsText)) return 1;
   std::string converter = FindConverter(exe, ProgramFolder());
   if (converter.empty()) {
     std::fprintf(stderr, "bench_profile_args: %s not found\n", exe.c_str());
     return 1;
   }
-  auto arguments = BuildConverterArguments(converter, cmd, argv[6], argv[7]);
+  std::shared_ptr<platform::MediaProbe> probe = SystemEngineEnv().probe;
+  std::optional<platform::MediaInfo> source;
+  if (probe) source = probe->probe(argv[6], nullptr);
+  DeviceTraits traits = ParseDeviceTraits(traitsText, nullptr).value_or(DeviceTraits{});
+  ConversionPlan plan = MakeConversionPlan(source ? &*source : nullptr, traits);
+  auto arguments = BuildConverterArguments(converter, cmd, argv[6], argv[7], plan);
+  auto split = source ? SplitArguments(cmd) : std::nullopt;
+  if (arguments && split) {
+    if (auto copy = CopyArguments(*source, *split, traits, argv[6], argv[7], nullptr)) {
+      copy->insert(copy->begin(), converter);
+      arguments = std::move(copy);
+    }
+  }
   if (!arguments) {
     std::fprintf(stderr, "bench_profile_args: the command leaves a quote open\n");
     return 1;

@@ -43,45 +43,62 @@ class StubJobs : public ::testing::Test {
   }
   std::string script(const std::string& body) { return engine_test::WriteScript(work, body); }
   bool exists(const std::string& path) { return std::filesystem::exists(std::filesystem::symlink_status(path)); }
+  // A fresh main window with its queue writing into out (an earlier one of
+  // the test ends first). Its progress is thinned by a clock that moves
+  // 150 ms on every reading, so no change is held back.
+  MainWindowDouble& newWindow(int workers = 1, bool overwrite = true) {
+    window_.reset();
+    EngineEnv env;
+    env.clock = &clock_;
+    window_ = std::make_unique<MainWindowDouble>(workers, out, overwrite, nullptr, env);
+    return *window_;
+  }
 
   std::string sources = MakeTempDir("src");
   std::string out = MakeTempDir("out");
   std::string work = MakeTempDir("work");
+
+ private:
+  SteppingClock clock_;
+  std::unique_ptr<MainWindowDouble> window_;
 };
 
 TEST_F(StubJobs, ProgressAndStatusesReachTheMainWindowInOrder) {
-  SteppingClock clock;
-  EngineEnv env;
-  env.clock = &clock;
-  MainWindowDouble window(1, out, true, nullptr, env);
-  MyVideo* job = window.addStubJob(source("clip.avi"), script("out Input #0, avi\\n  Duration: 00:00:10.00, start\\n\n"
-                                                              "out size= 1kB time=00:00:02.00 \\r\n"
-                                                              "out size= 2kB time=00:00:05.00 \\r\n"
-                                                              "write-output\n"));
-  ASSERT_TRUE(window.runUntilAllDone());
-
-  const auto& record = window.records[job->id];
-  EXPECT_EQ(record.progress, (std::vector<int>{20, 50, 100}));
-  EXPECT_EQ(record.reports,
-            (std::vector<uint32_t>{UM_UPDATE_STATUS, UM_UPDATE_PROGRESS, UM_UPDATE_PROGRESS, UM_UPDATE_PROGRESS,
-                                   UM_UPDATE_STATUS, UM_UPDATE_STATUS, UM_QUEUE_DONE}));
-  EXPECT_EQ(record.finalStatus, "Done");
-  EXPECT_EQ(job->savedAsFilename, out + "clip.mp4");
-  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"clip.mp4"}));  // no temporary file left
-  EXPECT_EQ(ReadFile(out + "clip.mp4"), "converted");
-}
-
-TEST_F(StubJobs, UnknownDurationReportsNoProgressBeforeTheEnd) {
-  SteppingClock clock;
-  EngineEnv env;
-  env.clock = &clock;
-  MainWindowDouble window(1, out, true, nullptr, env);
-  MyVideo* job = window.addStubJob(source("clip.avi"), script("out   Duration: N/A, bitrate: N/A\\n\n"
-                                                              "out size= 1kB time=00:00:02.00 \\r\n"
-                                                              "write-output\n"));
-  ASSERT_TRUE(window.runUntilAllDone());
-  EXPECT_EQ(window.records[job->id].progress, (std::vector<int>{100}));
-  EXPECT_EQ(window.records[job->id].finalStatus, "Done");
+  struct Case {
+    std::string script;
+    std::vector<int> progress;
+    std::vector<uint32_t> reports;
+  };
+  const Case cases[] = {
+      {"out Input #0, avi\\n  Duration: 00:00:10.00, start\\n\n"
+       "out size= 1kB time=00:00:02.00 \\r\n"
+       "out size= 2kB time=00:00:05.00 \\r\n"
+       "write-output\n",
+       {20, 50, 100},
+       {UM_UPDATE_STATUS, UM_UPDATE_PROGRESS, UM_UPDATE_PROGRESS, UM_UPDATE_PROGRESS, UM_UPDATE_STATUS,
+        UM_UPDATE_STATUS, UM_QUEUE_DONE}},
+      // Without a known duration nothing but the end is progress.
+      {"out   Duration: N/A, bitrate: N/A\\n\n"
+       "out size= 1kB time=00:00:02.00 \\r\n"
+       "write-output\n",
+       {100},
+       {UM_UPDATE_STATUS, UM_UPDATE_PROGRESS, UM_UPDATE_STATUS, UM_UPDATE_STATUS, UM_QUEUE_DONE}},
+  };
+  for (const Case& c : cases) {
+    // Each case its own name: a name this run wrote is never written again.
+    std::string stem = "clip" + std::to_string(&c - cases);
+    MainWindowDouble& window = newWindow();
+    MyVideo* job = window.addStubJob(source(stem + ".avi"), script(c.script));
+    ASSERT_TRUE(window.runUntilAllDone());
+    const auto& record = window.records[job->id];
+    EXPECT_EQ(record.progress, c.progress);
+    EXPECT_EQ(record.reports, c.reports);
+    EXPECT_EQ(record.finalStatus, "Done");
+    EXPECT_EQ(job->savedAsFilename, out + stem + ".mp4");
+    EXPECT_TRUE(exists(out + stem + ".mp4"));
+    EXPECT_EQ(ReadFile(out + stem + ".mp4"), "converted");
+  }
+  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"clip0.mp4", "clip1.mp4"}));  // no temporary file left
 }
 
 TEST_F(StubJobs, AFailingConverterIsAFailedJobWithItsReasonAndNoOutput) {
@@ -101,7 +118,7 @@ TEST_F(StubJobs, AFailingConverterIsAFailedJobWithItsReasonAndNoOutput) {
       {"exit 0\n", "Error: The converter wrote no output file"},
   };
   for (const Case& c : cases) {
-    MainWindowDouble window(1, out);
+    MainWindowDouble& window = newWindow();
     MyVideo* job = window.addStubJob(input, script(c.script));
     ASSERT_TRUE(window.runUntilAllDone());
     const auto& record = window.records[job->id];
@@ -113,7 +130,7 @@ TEST_F(StubJobs, AFailingConverterIsAFailedJobWithItsReasonAndNoOutput) {
 }
 
 TEST_F(StubJobs, ConverterThatCannotRunFailsTheJob) {
-  MainWindowDouble window(1, out);
+  MainWindowDouble& window = newWindow();
   MyVideo* missing = window.addJob(source("a.avi"), "no-such-converter", "-i @INPUT@ @OUTPUT@");
   MyVideo* unbalanced = window.addJob(source("b.avi"), engine_test::kStubConverter, "-i @INPUT@ '@OUTPUT@");
   ASSERT_TRUE(window.runUntilAllDone());
@@ -122,7 +139,7 @@ TEST_F(StubJobs, ConverterThatCannotRunFailsTheJob) {
 }
 
 TEST_F(StubJobs, AHangingConverterIsEndedAndItsPartialOutputRemoved) {
-  MainWindowDouble window(2, out);
+  MainWindowDouble& window = newWindow(2);
   std::string pids[2] = {work + "pid-a", work + "pid-b"};
   // One converter ends on SIGTERM, the other ignores it and needs SIGKILL.
   MyVideo* polite = window.addStubJob(source("a.avi"), script("write-output\npidfile " + pids[0] + "\nhang\n"));
@@ -151,7 +168,7 @@ TEST_F(StubJobs, AHangingConverterIsEndedAndItsPartialOutputRemoved) {
 TEST_F(StubJobs, TheSourceIsNeverReplaced) {
   std::string input = WriteFile(out + "clip.mp4", "the source");
   std::string args = work + "args";
-  MainWindowDouble window(1, out, /*overwrite=*/true);
+  MainWindowDouble& window = newWindow();
   MyVideo* job = window.addStubJob(input, script("record-args " + args + "\nwrite-output\n"), "mp4");
   ASSERT_TRUE(window.runUntilAllDone());
   EXPECT_EQ(window.records[job->id].finalStatus, "Error: Input/Output names are the same");
@@ -162,7 +179,7 @@ TEST_F(StubJobs, TheSourceIsNeverReplaced) {
 
 TEST_F(StubJobs, OverwritingReplacesTheOldOutputOnlyWhenTheNewOneIsComplete) {
   WriteFile(out + "clip.mp4", "old output");
-  MainWindowDouble window(1, out, /*overwrite=*/true);
+  MainWindowDouble& window = newWindow();
   MyVideo* failing = window.addStubJob(source("clip.avi"), script("write-output new\nexit 1\n"));
   ASSERT_TRUE(window.runUntilAllDone());
   EXPECT_EQ(window.records[failing->id].finalStatus, "Error: Converter exited with code 1");
@@ -177,7 +194,7 @@ TEST_F(StubJobs, OverwritingReplacesTheOldOutputOnlyWhenTheNewOneIsComplete) {
 TEST_F(StubJobs, AnEmptySourceLeavesTheCommandLineBesideTheOutput) {
   std::string input = source("empty clip.avi", "");
   std::string stubScript = script("write-output\n");
-  MainWindowDouble window(1, out);
+  MainWindowDouble& window = newWindow();
   window.addStubJob(input, stubScript);
   ASSERT_TRUE(window.runUntilAllDone());
   std::string expected = ShellJoin({StubConverterPath(), stubScript, "-i", input, out + "empty clip.mp4"}) + "\n";
@@ -188,7 +205,7 @@ TEST_F(StubJobs, AnEmptySourceLeavesTheCommandLineBesideTheOutput) {
 TEST_F(StubJobs, TwoRunningJobsNeverShareADestination) {
   std::string go = work + "go";
   std::string pids[2] = {work + "pid-1", work + "pid-2"};
-  MainWindowDouble window(2, out, /*overwrite=*/true);
+  MainWindowDouble& window = newWindow(2);
   for (int i = 0; i < 2; ++i) {
     std::string input = WriteFile(MakeTempDir("folder") + "clip.avi", "source");
     window.addStubJob(
@@ -207,7 +224,7 @@ TEST_F(StubJobs, FileNamesCannotChangeTheCommand) {
   const std::vector<std::string> names = {"with space.avi", "quote'\"s.avi", "$HOME;ls.avi",
                                           "`id`.avi",       "new\nline.avi", "\xc3\xbcn\xc3\xaf.avi",
                                           "-dash.avi",      "@OUTPUT@.avi",  "a&&b|c>d.avi"};
-  MainWindowDouble window(2, out);
+  MainWindowDouble& window = newWindow(2);
   std::vector<std::string> argFiles;
   for (size_t i = 0; i < names.size(); ++i) {
     argFiles.push_back(work + "args-" + std::to_string(i));
@@ -236,7 +253,7 @@ TEST_F(StubJobs, AnErrorEscapingTheConversionStillEndsTheJobAndKeepsTheWorker) {
   platform::FailingProcessFactory brokenOnce("no processes left", 1);
   EngineEnv env;
   env.processes = &brokenOnce;
-  MainWindowDouble window(1, out, true, nullptr, env);
+  MainWindowDouble window(1, out, true, nullptr, env);  // its own world: a factory that fails once
   MyVideo* first = window.addStubJob(source("a.avi"), script("write-output\n"));
   ASSERT_TRUE(window.runUntilAllDone());
   EXPECT_EQ(window.records[first->id].finalStatus, "Error: no processes left");
