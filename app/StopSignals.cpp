@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void OnSignal(int sig) {
   // Only async-signal-safe work here: wake the loop, which does the rest.
@@ -29,14 +32,21 @@ StopSignals::StopSignals(std::function<void()> onStop)
       }) {}
 
 StopSignals::StopSignals(std::function<void(int signal)> onStop) : onStop_(std::move(onStop)) {
-  signal(SIGPIPE, SIG_IGN);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previous_[0]);
   if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
+  // A read or wait that the signal interrupts goes on by itself; the loop
+  // hears of the signal through the pipe, not through EINTR.
+  sa.sa_flags = SA_RESTART;
   // Installed explicitly: a program started in the background by a script
   // inherits SIGINT as ignored.
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &sa, &previous_[i + 1]);
+  installed_ = true;
   notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
     unsigned char received[64];
@@ -49,8 +59,9 @@ StopSignals::StopSignals(std::function<void(int signal)> onStop) : onStop_(std::
 }
 
 StopSignals::~StopSignals() {
-  struct sigaction sa {};
-  sa.sa_handler = SIG_DFL;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  // Whatever was there before comes back (a caller's own handler, or an
+  // ignored SIGINT of a background start), as it was.
+  if (installed_)
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous_[i + 1], nullptr);
+  sigaction(SIGPIPE, &previous_[0], nullptr);
 }

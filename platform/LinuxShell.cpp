@@ -20,8 +20,11 @@ namespace platform {
 namespace {
 
 // The child's side of a start: nothing of Norvale's is inherited (standard
-// streams on /dev/null, no other descriptors, no blocked signals), then the
-// program. Only async-signal-safe calls: it runs between fork and exec.
+// streams on /dev/null, no other descriptors, no blocked or ignored signals),
+// then the program. An ignored signal stays ignored across exec, so without
+// the reset a player started here would ignore SIGPIPE as Norvale does, and
+// a blocked one would stay blocked. Only async-signal-safe calls: it runs
+// between fork and exec.
 [[noreturn]] void ExecInChild(const std::string& program, std::vector<char*>& args) {
   int devnull = ::open("/dev/null", O_RDWR);
   if (devnull >= 0) {
@@ -30,6 +33,12 @@ namespace {
     ::dup2(devnull, 2);
   }
   ::close_range(3, ~0U, 0);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  // SIGKILL and SIGSTOP cannot be changed, and the C library refuses its
+  // own internal signals; both failures are harmless.
+  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &byDefault, nullptr);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
