@@ -44,6 +44,24 @@ void HoldRunningMark() {
   if (fd >= 0) flock(fd, LOCK_SH | LOCK_NB);  // kept open for the process's life
 }
 
+// Qt ends a start it cannot make (no window-system plugin that loads, no
+// display that answers) with a fatal message and abort(). While the
+// application object is being built, that message is passed on and Norvale
+// ends with status 1 instead, like any other failed start.
+QtMessageHandler previousMessageHandler = nullptr;
+
+void FailedStartHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg && previousMessageHandler) {
+    previousMessageHandler(type, context, message);
+    return;
+  }
+  std::fprintf(stderr, "norvale: %s\n", message.toLocal8Bit().constData());
+  if (type != QtFatalMsg) return;
+  std::fprintf(stderr, "norvale: the window could not be opened.\n");
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
 void ShowError(const QString& text) {
   QMessageBox box(QMessageBox::Critical, "Norvale", text, QMessageBox::Ok);
   box.exec();
@@ -170,7 +188,8 @@ int Run(QApplication& app, const std::vector<std::string>& files) {
   oneInstance.OnActivate = nullptr;
   oneInstance.OnInstanceStarted = nullptr;
   form->checkSuggestPlayer = nullptr;
-  return 0;
+  // A window whose start failed (it said why in a box) ends with status 1.
+  return form->startFailed() ? 1 : 0;
 }
 
 bool HaveDisplay() {
@@ -195,14 +214,18 @@ int RunWindow(int argc, char** argv, const std::vector<std::string>& args) {
   UseSessionsWindowSystem();
   // Qt sees only the program's name: every argument is a file.
   int qtArgc = 1;
+  previousMessageHandler = qInstallMessageHandler(FailedStartHandler);
   NorvaleApplication app(qtArgc, argv);
+  qInstallMessageHandler(previousMessageHandler);
   (void)argc;
   try {
     return Run(app, FileArguments(args));
   } catch (const std::exception& e) {
+    std::fprintf(stderr, "norvale: %s\n", e.what());
     ShowError(QString::fromStdString(e.what()));
   } catch (...) {
+    std::fprintf(stderr, "norvale: the window ended on an unknown error.\n");
     ShowError(QString());
   }
-  return 0;
+  return 1;
 }

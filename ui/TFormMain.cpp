@@ -208,6 +208,7 @@ void TFormMain::FormClose() {
 }
 
 void TFormMain::shutDown() {
+  startFailed_ = true;
   DebugLog(LOG_GENERAL, "TFormMain::shutDown: Shutting down");
   if (queue_) {
     DebugLog(LOG_GENERAL, "TFormMain::shutDown: Signalling stop to download queue");

@@ -84,6 +84,8 @@ class TFormMain {
   void FormClose();
   // The emergency end after a failed initialisation.
   void shutDown();
+  // Whether shutDown ended the start; the program then exits with status 1.
+  bool startFailed() const { return startFailed_; }
 
   // Turns one file into a job and a row.
   void AddFileToQueue(const std::string& path);
@@ -217,6 +219,7 @@ class TFormMain {
   // is gone, so records live as long as the window.
   std::vector<std::unique_ptr<MyVideo>> records_;
   bool placeholderHand_ = false;
+  bool startFailed_ = false;
   // What a failed or stopped job left to read, by job id: the worker's own
   // words and the converter's last lines.
   struct JobDetails {
