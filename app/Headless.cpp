@@ -9,16 +9,21 @@
 #include "core/DebugLog.h"
 #include "core/Messages.h"
 #include "core/SysUtils.h"
+#include "core/Translate.h"
 #include "engine/JobStatus.h"
 #include "engine/MyVideo.h"
 #include "platform/QtEventLoop.h"
+#include "platform/QtTranslations.h"
 #include "profiles/TextCompare.h"
+#include "ui/StatusText.h"
 #include "ui/TFormMain.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 namespace {
 
@@ -29,7 +34,7 @@ constexpr uint32_t kHeadlessStart = WM_USER + 3000;
 std::string Offered(const ChoiceList& list) {
   std::string out;
   for (int i = 0; i < list.count(); ++i) out += (i ? ", \"" : "\"") + list.text(i) + "\"";
-  return out.empty() ? "nothing" : out;
+  return out.empty() ? Tr("Headless", "nothing") : out;
 }
 
 class HeadlessRun {
@@ -59,6 +64,7 @@ class HeadlessRun {
   TFormMain& form_;
   bool started_ = false;
   bool finished_ = false;
+  int firstUndone_ = 0;
   int rejected_ = 0;
   int exitCode_ = 1;
   // The signal that interrupted the run; 0 while none has.
@@ -69,7 +75,9 @@ bool HeadlessRun::pick(ChoiceList& list, const std::optional<std::string>& value
   if (!value) return true;
   int index = list.find(*value);
   if (index < 0) {
-    std::fprintf(stderr, "norvale: unknown %s \"%s\"; offered: %s\n", what, value->c_str(), Offered(list).c_str());
+    std::string text =
+        Arg(Tr("Headless", "unknown %1 \"%2\"; offered: %3"), {TrText("Headless", what), *value, Offered(list)});
+    std::fprintf(stderr, "norvale: %s\n", text.c_str());
     return false;
   }
   list.userSelect(index);
@@ -88,25 +96,33 @@ bool HeadlessRun::applyChoices() {
       std::string offered;
       for (const Manufacturer& m : c.manufacturers)
         for (const OutputDevice& d : m.devices) offered += "\n  " + m.name + "|" + d.name;
-      std::fprintf(stderr, "norvale: unknown device \"%s\"; offered:%s\n", o_.device->c_str(), offered.c_str());
+      std::string text = Arg(Tr("Headless", "unknown device \"%1\"; offered:%2"), {*o_.device, offered});
+      std::fprintf(stderr, "norvale: %s\n", text.c_str());
       return false;
     }
   }
-  return pick(c.ComboManufacturer, manufacturer, "manufacturer") && pick(c.ComboDevices, o_.device, "device") &&
-         pick(c.ComboFormat, o_.format, "file format") && pick(c.ComboVideoCodec, o_.videoCodec, "video codec") &&
-         pick(c.ComboAudioCodec, o_.audioCodec, "audio codec") && pick(c.ComboKbps, o_.kbps, "bit rate") &&
-         pick(c.ComboResolution, o_.resolution, "resolution") && pick(c.ComboAspectRatio, o_.aspect, "aspect ratio");
+  return pick(c.ComboManufacturer, manufacturer, NORVALE_TR_NOOP("Headless", "manufacturer")) &&
+         pick(c.ComboDevices, o_.device, NORVALE_TR_NOOP("Headless", "device")) &&
+         pick(c.ComboFormat, o_.format, NORVALE_TR_NOOP("Headless", "file format")) &&
+         pick(c.ComboVideoCodec, o_.videoCodec, NORVALE_TR_NOOP("Headless", "video codec")) &&
+         pick(c.ComboAudioCodec, o_.audioCodec, NORVALE_TR_NOOP("Headless", "audio codec")) &&
+         pick(c.ComboKbps, o_.kbps, NORVALE_TR_NOOP("Headless", "bit rate")) &&
+         pick(c.ComboResolution, o_.resolution, NORVALE_TR_NOOP("Headless", "resolution")) &&
+         pick(c.ComboAspectRatio, o_.aspect, NORVALE_TR_NOOP("Headless", "aspect ratio"));
 }
 
 void HeadlessRun::start() {
   if (!form_.downloadQueue) return end(1);
   if (!applyChoices()) return end(2);
   if (form_.choices.ComboDevices.itemIndex() < 0) {
-    std::fprintf(stderr, "norvale: no device chosen; use --manufacturer and --device (see --list-devices)\n");
+    std::fprintf(stderr, "norvale: %s\n",
+                 Tr("Headless", "no device chosen; use --manufacturer and --device (see --list-devices)").c_str());
     return end(2);
   }
-  std::printf("Converting for %s %s into %s\n", form_.choices.ComboManufacturer.currentText().c_str(),
-              form_.choices.ComboDevices.currentText().c_str(), Config().prefs.SaveTo.c_str());
+  std::printf("%s\n", Arg(Tr("Headless", "Converting for %1 %2 into %3"),
+                          {form_.choices.ComboManufacturer.currentText(), form_.choices.ComboDevices.currentText(),
+                           Config().prefs.SaveTo})
+                          .c_str());
   QueueListView& list = view_.queueList();
   for (const std::string& file : o_.files) {
     std::error_code ec;
@@ -116,8 +132,9 @@ void HeadlessRun::start() {
     form_.AddFileToQueue(path);
     if (list.rowCount() == before) {
       ++rejected_;
-      std::fprintf(stderr, "norvale: %s: not queued: no output format of this device matches the chosen options\n",
-                   file.c_str());
+      std::string text =
+          Arg(Tr("Headless", "%1: not queued: no output format of this device matches the chosen options"), {file});
+      std::fprintf(stderr, "norvale: %s\n", text.c_str());
     }
   }
   started_ = true;
@@ -126,9 +143,12 @@ void HeadlessRun::start() {
 
 void HeadlessRun::checkFinished() {
   if (!started_ || finished_) return;
+  // Called after every message: rows before firstUndone_ are known to be
+  // done (a headless row never starts again), so a long batch is not
+  // scanned whole each time.
   QueueListView& list = view_.queueList();
-  for (int row = 0; row < list.rowCount(); ++row)
-    if (!list.rowData(row)->done) return;
+  for (; firstUndone_ < list.rowCount(); ++firstUndone_)
+    if (!list.rowData(firstUndone_)->done) return;
   printSummary();
 }
 
@@ -148,12 +168,20 @@ void HeadlessRun::printSummary() {
     }
     ++(status == "Stopped" ? stopped : failed);
     const std::string errorPrefix = "Error: ";
-    if (status.rfind(errorPrefix, 0) == 0) status.erase(0, errorPrefix.size());
+    if (status.rfind(errorPrefix, 0) == 0)
+      status = ShownReason(status.substr(errorPrefix.size()));
+    else
+      status = ShownStatus(status);
     notConverted += "  " + list.caption(row) + ": " + status + "\n";
   }
-  if (!notConverted.empty()) std::printf("Not converted:\n%s", notConverted.c_str());
-  std::string stoppedText = stopped > 0 ? ", " + std::to_string(stopped) + " stopped" : std::string();
-  std::printf("%d converted, %d failed%s, %d not queued\n", converted, failed, stoppedText.c_str(), rejected_);
+  if (!notConverted.empty()) std::printf("%s\n%s", Tr("Headless", "Not converted:").c_str(), notConverted.c_str());
+  std::string summary =
+      stopped > 0
+          ? Arg(Tr("Headless", "%1 converted, %2 failed, %3 stopped, %4 not queued"),
+                {std::to_string(converted), std::to_string(failed), std::to_string(stopped), std::to_string(rejected_)})
+          : Arg(Tr("Headless", "%1 converted, %2 failed, %3 not queued"),
+                {std::to_string(converted), std::to_string(failed), std::to_string(rejected_)});
+  std::printf("%s\n", summary.c_str());
   std::fflush(stdout);
   // The shell's convention for a run ended by a signal: 128 + its number.
   if (stopSignal_ != 0)
@@ -170,33 +198,51 @@ void HeadlessRun::interrupted(int signal) {
     // A second signal (or one before the files were queued): the user does
     // not want to wait for the workers' reports, so the converters are
     // ended here and the rows are taken as they stand.
-    std::fprintf(stderr, "norvale: stopping now\n");
+    std::fprintf(stderr, "norvale: %s\n", Tr("Headless", "stopping now").c_str());
     form_.FormClose();
     printSummary();
     return;
   }
-  std::fprintf(stderr, "norvale: interrupted, stopping the conversions\n");
+  std::fprintf(stderr, "norvale: %s\n", Tr("Headless", "interrupted, stopping the conversions").c_str());
   // Each worker ends its converter and removes its partial file, then
   // reports; the run ends with the summary once every row has.
   form_.StopAllJobs();
   checkFinished();
 }
 
+// The help one line at a time: a line added later shows in English until it
+// is translated, instead of taking the whole help back to English.
+std::string TranslatedUsage() {
+  std::string out;
+  std::string_view usage = HeadlessUsage();
+  while (!usage.empty()) {
+    size_t length = std::min(usage.find('\n'), usage.size() - 1) + 1;
+    out += TrText("Usage", std::string(usage.substr(0, length)));
+    usage.remove_prefix(length);
+  }
+  return out;
+}
+
+int UsageError(const std::string& text) {
+  std::fprintf(stderr, "norvale: %s\n%s\n", text.c_str(), Tr("Headless", "Try 'norvale --help'.").c_str());
+  return 2;
+}
+
 }  // namespace
 
 int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
+  // Before the options are read: their errors and the help are translated.
+  platform::QtTranslations translations;
+  TranslatorScope translator(translations.translator());
   std::string error;
   auto options = ParseHeadlessOptions(args, error);
-  if (!options) {
-    std::fprintf(stderr, "norvale: %s\nTry 'norvale --help'.\n", error.c_str());
-    return 2;
-  }
+  if (!options) return UsageError(error);
   if (options->help) {
-    std::fputs(HeadlessUsage(), stdout);
+    std::fputs(TranslatedUsage().c_str(), stdout);
     return 0;
   }
   if (options->version) {
-    std::printf("Norvale %s (built %s)\n", NORVALE_VERSION, NORVALE_BUILD_DATE);
+    std::printf("%s\n", Arg(Tr("Headless", "Norvale %1 (built %2)"), {NORVALE_VERSION, NORVALE_BUILD_DATE}).c_str());
     return 0;
   }
 
@@ -213,8 +259,7 @@ int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
     return choices.manufacturers.empty() ? 1 : 0;
   }
   if (options->output && options->output->empty()) {
-    std::fprintf(stderr, "norvale: --output needs a folder\nTry 'norvale --help'.\n");
-    return 2;
+    return UsageError(Tr("Headless", "--output needs a folder"));
   }
   for (const std::string& list : options->filesFrom) {
     std::string listError;
@@ -227,20 +272,20 @@ int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
   }
   for (const std::string& file : options->files) {
     if (file.empty()) {
-      std::fprintf(stderr, "norvale: an empty file name was given\nTry 'norvale --help'.\n");
-      return 2;
+      return UsageError(Tr("Headless", "an empty file name was given"));
     }
   }
   if (options->files.empty()) {
-    std::fprintf(stderr, "norvale: no files to convert\nTry 'norvale --help'.\n");
-    return 2;
+    return UsageError(Tr("Headless", "no files to convert"));
   }
   // A shard left with no file is no error: the other runs of the batch have them.
   if (options->shard) {
     size_t all = options->files.size();
     options->files = TakeShard(options->files, *options->shard);
-    std::printf("Shard %d/%d: %zu of %zu files\n", options->shard->index, options->shard->count,
-                options->files.size(), all);
+    std::printf("%s\n", Arg(Tr("Headless", "Shard %1/%2: %3 of %4 files"),
+                            {std::to_string(options->shard->index), std::to_string(options->shard->count),
+                             std::to_string(options->files.size()), std::to_string(all)})
+                            .c_str());
   }
 
   platform::QtEventLoop loop;

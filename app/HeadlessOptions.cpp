@@ -1,5 +1,7 @@
 #include "app/HeadlessOptions.h"
 
+#include "core/Translate.h"
+
 #include <charconv>
 #include <map>
 
@@ -42,7 +44,7 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
     auto takeValue = [&]() -> std::optional<std::string> {
       if (value) return value;
       if (i + 1 < args.size()) return args[++i];
-      error = "option " + name + " needs a value";
+      error = Arg(Tr("HeadlessOptions", "option %1 needs a value"), {name});
       return std::nullopt;
     };
     if (name == "--") {
@@ -64,7 +66,7 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
       auto v = takeValue();
       if (!v) return std::nullopt;
       if (v->empty()) {
-        error = "--files-from needs a file (\"-\" for standard input)";
+        error = Tr("HeadlessOptions", "--files-from needs a file (\"-\" for standard input)");
         return std::nullopt;
       }
       o.filesFrom.push_back(*v);
@@ -79,7 +81,7 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
       int n = 0;
       auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
       if (ec != std::errc() || end != v->data() + v->size() || n < 1 || n > 10) {
-        error = "--jobs takes a number from 1 to 10, not '" + *v + "'";
+        error = Arg(Tr("HeadlessOptions", "--jobs takes a number from 1 to 10, not '%1'"), {*v});
         return std::nullopt;
       }
       o.jobs = n;
@@ -88,43 +90,55 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
       if (!v) return std::nullopt;
       o.*(it->second) = *v;
     } else {
-      error = "unknown option " + name;
+      error = Arg(Tr("HeadlessOptions", "unknown option %1"), {name});
       return std::nullopt;
     }
   }
   return o;
 }
 
+// One entry a line, each marked for lupdate: the help is translated line by
+// line (app/Headless.cpp), so a line added later shows in English until it is
+// translated instead of taking the whole help back to English.
+constexpr const char* kUsageLines[] = {
+    NORVALE_TR_NOOP("Usage", "Usage: norvale --headless [OPTIONS] FILE...\n"),
+    NORVALE_TR_NOOP("Usage", "       norvale --headless [OPTIONS] --files-from LIST [FILE...]\n"),
+    NORVALE_TR_NOOP("Usage", "Converts each FILE for the chosen device without opening a window.\n"),
+    NORVALE_TR_NOOP("Usage", "Choices not given keep what was last chosen in the window.\n"),
+    "\n",
+    NORVALE_TR_NOOP("Usage", "  --manufacturer TEXT   device maker, e.g. \"Apple\"\n"),
+    NORVALE_TR_NOOP("Usage", "  --device TEXT         device model\n"),
+    NORVALE_TR_NOOP("Usage", "  --format TEXT         file format (advanced options)\n"),
+    NORVALE_TR_NOOP("Usage", "  --video-codec TEXT    video codec\n"),
+    NORVALE_TR_NOOP("Usage", "  --audio-codec TEXT    audio codec\n"),
+    NORVALE_TR_NOOP("Usage", "  --kbps TEXT           bit rate\n"),
+    NORVALE_TR_NOOP("Usage", "  --resolution TEXT     resolution, e.g. 1280x720\n"),
+    NORVALE_TR_NOOP("Usage", "  --aspect TEXT         aspect ratio, e.g. 16:9\n"),
+    NORVALE_TR_NOOP("Usage", "  --output DIR          output folder for this run (default: the saved one)\n"),
+    NORVALE_TR_NOOP("Usage", "  --jobs N              conversions at once for this run, 1 to 10\n"),
+    NORVALE_TR_NOOP("Usage", "  --overwrite           replace existing output files\n"),
+    NORVALE_TR_NOOP("Usage", "  --no-overwrite        keep them and write name_1, name_2 ... instead\n"),
+    NORVALE_TR_NOOP("Usage", "  --files-from LIST     also convert the files named in LIST, one a line\n"),
+    NORVALE_TR_NOOP("Usage", "                        (empty lines skipped, a final \"\\r\" dropped); \"-\" reads\n"),
+    NORVALE_TR_NOOP("Usage", "                        standard input; may be given more than once\n"),
+    NORVALE_TR_NOOP("Usage", "  --null                the lists' names end with a zero byte instead\n"),
+    NORVALE_TR_NOOP("Usage", "                        (find -print0); names are then taken exactly\n"),
+    NORVALE_TR_NOOP("Usage", "  --shard K/N           convert only the files at positions K, K+N, K+2N ...\n"),
+    NORVALE_TR_NOOP("Usage", "                        (from 0; 0 <= K < N) of the FILEs followed by the\n"),
+    NORVALE_TR_NOOP("Usage", "                        lists, in that order: N runs given the same list\n"),
+    NORVALE_TR_NOOP("Usage", "                        share it out, each file to exactly one of them\n"),
+    NORVALE_TR_NOOP("Usage", "  --list-devices        print one \"manufacturer|device\" line per device\n"),
+    NORVALE_TR_NOOP("Usage", "  --help, --version\n"),
+    "\n",
+    NORVALE_TR_NOOP("Usage", "Exit status: 0 when every file was converted, 1 when a file was refused or\n"),
+    NORVALE_TR_NOOP("Usage", "failed, 2 for a usage error or a list that cannot be read.\n"),
+};
+
 const char* HeadlessUsage() {
-  return "Usage: norvale --headless [OPTIONS] FILE...\n"
-         "       norvale --headless [OPTIONS] --files-from LIST [FILE...]\n"
-         "Converts each FILE for the chosen device without opening a window.\n"
-         "Choices not given keep what was last chosen in the window.\n"
-         "\n"
-         "  --manufacturer TEXT   device maker, e.g. \"Apple\"\n"
-         "  --device TEXT         device model\n"
-         "  --format TEXT         file format (advanced options)\n"
-         "  --video-codec TEXT    video codec\n"
-         "  --audio-codec TEXT    audio codec\n"
-         "  --kbps TEXT           bit rate\n"
-         "  --resolution TEXT     resolution, e.g. 1280x720\n"
-         "  --aspect TEXT         aspect ratio, e.g. 16:9\n"
-         "  --output DIR          output folder for this run (default: the saved one)\n"
-         "  --jobs N              conversions at once for this run, 1 to 10\n"
-         "  --overwrite           replace existing output files\n"
-         "  --no-overwrite        keep them and write name_1, name_2 ... instead\n"
-         "  --files-from LIST     also convert the files named in LIST, one a line\n"
-         "                        (empty lines skipped, a final \"\\r\" dropped); \"-\" reads\n"
-         "                        standard input; may be given more than once\n"
-         "  --null                the lists' names end with a zero byte instead\n"
-         "                        (find -print0); names are then taken exactly\n"
-         "  --shard K/N           convert only the files at positions K, K+N, K+2N ...\n"
-         "                        (from 0; 0 <= K < N) of the FILEs followed by the\n"
-         "                        lists, in that order: N runs given the same list\n"
-         "                        share it out, each file to exactly one of them\n"
-         "  --list-devices        print one \"manufacturer|device\" line per device\n"
-         "  --help, --version\n"
-         "\n"
-         "Exit status: 0 when every file was converted, 1 when a file was refused or\n"
-         "failed, 2 for a usage error or a list that cannot be read.\n";
+  static const std::string usage = [] {
+    std::string text;
+    for (const char* line : kUsageLines) text += line;
+    return text;
+  }();
+  return usage.c_str();
 }

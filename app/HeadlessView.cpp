@@ -1,5 +1,7 @@
 #include "app/HeadlessView.h"
 
+#include "ui/StatusText.h"
+
 #include <unistd.h>
 
 HeadlessView::HeadlessView(FILE* out) : out_(out), live_(isatty(fileno(out)) != 0) {
@@ -21,7 +23,7 @@ void HeadlessView::rowChanged(int row) {
   std::string status = list_.subText(row, 2);
   if (status == lastStatus_[static_cast<size_t>(row)]) return;
   lastStatus_[static_cast<size_t>(row)] = status;
-  std::fprintf(out_, "%s: %s\n", list_.caption(row).c_str(), status.c_str());
+  std::fprintf(out_, "%s: %s\n", list_.caption(row).c_str(), ShownStatus(status).c_str());
   std::fflush(out_);
 }
 
@@ -38,7 +40,7 @@ void HeadlessView::redraw() {
     std::string status = list_.subText(row, 2);
     // A running file's speed and time left, where the window has its tooltip.
     const std::string& toolTip = list_.rows[static_cast<size_t>(row)].toolTip;
-    if (status == "Converting" && !toolTip.empty()) status = toolTip;
+    status = status == "Converting" && !toolTip.empty() ? toolTip : ShownStatus(status);
     std::fprintf(out_, "\x1b[2K%-40.40s %10s %5s  %s\n", list_.caption(row).c_str(), list_.subText(row, 0).c_str(),
                  progress.c_str(), status.c_str());
   }

@@ -4,9 +4,11 @@
 
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
+#include "core/Translate.h"
 #include "engine/ConverterCommand.h"
 #include "platform/DBusDesktopSession.h"
 #include "platform/QtEventLoop.h"
+#include "platform/QtTranslations.h"
 #include "ui/MyOneInstance.h"
 #include "ui/TFormMain.h"
 #include "ui/dialogs/SuggestPlayerCheck.h"
@@ -119,6 +121,10 @@ struct MessageBoxesScope {
 };
 
 int Run(QApplication& app, const std::vector<std::string>& files) {
+  // First, so every text from here on is in the user's language.
+  platform::QtTranslations translations;
+  translations.attach();
+  TranslatorScope translator(translations.translator());
   HoldRunningMark();
   Config();
   DebugLogInit();
@@ -204,9 +210,13 @@ bool HaveDisplay() {
 
 int RunWindow(int argc, char** argv, const std::vector<std::string>& args) {
   if (!HaveDisplay()) {
-    std::fprintf(stderr,
-                 "norvale: no display to open the window on.\n"
-                 "To convert without a window: norvale --headless --manufacturer ... --device ... FILE...\n");
+    platform::QtTranslations translations;
+    TranslatorScope translator(translations.translator());
+    std::fputs(Tr("WindowApp",
+                  "norvale: no display to open the window on.\n"
+                  "To convert without a window: norvale --headless --manufacturer ... --device ... FILE...\n")
+                   .c_str(),
+               stderr);
     return 1;
   }
   // Wayland in a Wayland session, else X11 (XWayland there): chosen before

@@ -2,6 +2,7 @@
 
 #include "core/DebugLog.h"
 #include "core/SysUtils.h"
+#include "core/Translate.h"
 #include "platform/Clock.h"
 #include "platform/SettingsStore.h"
 #include "platform/SpecialFolders.h"
@@ -265,4 +266,8 @@ std::string UsableOutputFolder(const std::string& saveTo) {
   return folder;
 }
 
-std::string Configuration::GetText(const char*, const std::string& defaultText) { return defaultText; }
+// The identifier is the translation context (lupdate reads GetText calls as
+// translate(identifier, default)), the English default the source text.
+std::string Configuration::GetText(const char* identifier, const std::string& defaultText) {
+  return TrText(identifier, defaultText);
+}

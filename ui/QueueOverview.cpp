@@ -1,5 +1,7 @@
 #include "ui/QueueOverview.h"
 
+#include "core/Translate.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -34,12 +36,12 @@ std::string SpeedText(double speed) {
 
 std::string StatusLineText(const QueueCounts& c) {
   const std::string dot = " \u00b7 ";
-  std::string text = std::to_string(c.done) + " of " + std::to_string(c.total) + " done";
-  if (c.converting > 0) text += dot + std::to_string(c.converting) + " converting";
-  if (c.waiting > 0) text += dot + std::to_string(c.waiting) + " waiting";
-  if (c.failed > 0) text += dot + std::to_string(c.failed) + " failed";
-  if (c.stopped > 0) text += dot + std::to_string(c.stopped) + " stopped";
+  std::string text = Arg(Tr("Overview", "%1 of %2 done"), {std::to_string(c.done), std::to_string(c.total)});
+  if (c.converting > 0) text += dot + Arg(Tr("Overview", "%1 converting"), {std::to_string(c.converting)});
+  if (c.waiting > 0) text += dot + Arg(Tr("Overview", "%1 waiting"), {std::to_string(c.waiting)});
+  if (c.failed > 0) text += dot + Arg(Tr("Overview", "%1 failed"), {std::to_string(c.failed)});
+  if (c.stopped > 0) text += dot + Arg(Tr("Overview", "%1 stopped"), {std::to_string(c.stopped)});
   if (c.secondsLeft && (c.converting > 0 || c.waiting > 0))
-    text += dot + "about " + TimeLeftText(*c.secondsLeft) + " left";
+    text += dot + Arg(Tr("Overview", "about %1 left"), {TimeLeftText(*c.secondsLeft)});
   return text;
 }

@@ -6,6 +6,7 @@
 #include "core/DebugLog.h"
 #include "core/Messages.h"
 #include "core/SysUtils.h"
+#include "core/Translate.h"
 #include "engine/DownloadQueue.h"
 #include "engine/MyVideo.h"
 #include "ui/SavedQueue.h"
@@ -178,10 +179,10 @@ void TFormMain::FormShow() {
 bool TFormMain::FormCloseQuery() {
   int unfinished = UnfinishedCount();
   if (unfinished == 0) return true;
-  std::string question = unfinished == 1
-                             ? std::string("1 file is still converting. Stop it and quit?")
-                             : std::to_string(unfinished) + " files are still converting. Stop them and quit?";
-  return view_.ask(question, "Stop and quit", "Keep converting");
+  std::string question = unfinished == 1 ? Tr("MainForm", "1 file is still converting. Stop it and quit?")
+                                         : Arg(Tr("MainForm", "%1 files are still converting. Stop them and quit?"),
+                                               {std::to_string(unfinished)});
+  return view_.ask(question, Tr("MainForm", "Stop and quit"), Tr("MainForm", "Keep converting"));
 }
 
 void TFormMain::FormClose() {

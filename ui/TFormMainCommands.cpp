@@ -4,12 +4,14 @@
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
 #include "core/SysUtils.h"
+#include "core/Translate.h"
 #include "engine/DownloadQueue.h"
 #include "engine/JobStatus.h"
 #include "engine/MyVideo.h"
 #include "platform/Shell.h"
 #include "platform/SpecialFolders.h"
 #include "profiles/TextCompare.h"
+#include "ui/StatusText.h"
 #include "ui/TFormMain.h"
 #include "ui/dialogs/Links.h"
 
@@ -69,10 +71,10 @@ std::string FindHelpPage() {
 }  // namespace
 
 bool TFormMain::AddFilesFromDialog() {
-  std::string filter = "Video Files|";
+  std::string filter = Tr("MainForm", "Video Files") + "|";
   for (const char* ext : kVideoExtensions) filter += std::string("*.") + ext + ";";
-  filter += "|All Files|*.*";
-  auto files = view_.chooseFiles("Select files to convert", filter);
+  filter += "|" + Tr("MainForm", "All Files") + "|*.*";
+  auto files = view_.chooseFiles(Tr("MainForm", "Select files to convert"), filter);
   if (!files) return false;
   for (const std::string& file : *files) AddFileToQueue(file);
   if (view_.placeholderVisible()) view_.setPlaceholderVisible(false);
@@ -132,9 +134,10 @@ void TFormMain::ButtonDeleteURLClick() {
   if (selectedJob && !selectedJob->done && !selectedJob->queued) {
     // A running conversion is stopped, not removed: its row stays to say so,
     // and the file can be added again.
-    std::string question = "\"" + list.caption(selected) + "\" is still converting. Stop it?";
+    std::string question = Arg(Tr("MainForm", "\"%1\" is still converting. Stop it?"), {list.caption(selected)});
     // The job may have ended while the question was open.
-    if (view_.ask(question, "Stop", "Keep converting") && !selectedJob->done) StopJob(selectedJob);
+    if (view_.ask(question, Tr("MainForm", "Stop"), Tr("MainForm", "Keep converting")) && !selectedJob->done)
+      StopJob(selectedJob);
     ListviewQueueSelectItem();
     return;
   }
@@ -216,13 +219,13 @@ void TFormMain::DetailsClick() {
   std::string text;
   auto kept = details_.find(job->id);
   if (kept == details_.end() || kept->second.converterLines.empty()) {
-    text = "The converter did not run for this file.";
-    if (kept != details_.end() && kept->second.reason != status) text += "\n\n" + kept->second.reason;
+    text = Tr("MainForm", "The converter did not run for this file.");
+    if (kept != details_.end() && kept->second.reason != status) text += "\n\n" + ShownReason(kept->second.reason);
   } else {
-    text = "The converter's last lines of output:\n\n";
+    text = Tr("MainForm", "The converter's last lines of output:") + "\n\n";
     for (const std::string& line : kept->second.converterLines) text += line + "\n";
   }
-  view_.showDetails(list.caption(row) + ": " + status, text);
+  view_.showDetails(list.caption(row) + ": " + ShownStatus(status), text);
 }
 
 void TFormMain::ListviewQueueDblClick() {
@@ -251,7 +254,7 @@ void TFormMain::OpenClick() {
   QueueListView& list = view_.queueList();
   const std::string& file = list.rowData(list.selectedRow())->savedAsFilename;
   if (FileSizeOf(file) < 0) {
-    ShowWarning("%s", ("The converted file is no longer there:\n" + file).c_str());
+    ShowWarning("%s", (Tr("MainForm", "The converted file is no longer there:") + "\n" + file).c_str());
     return;
   }
   OpenWithDesktop(file);
@@ -289,13 +292,14 @@ void TFormMain::OpenWithDesktop(const std::string& target) {
     if (!alive.lock()) return;
     DebugLog(LOG_GENERAL, "TFormMain::OpenWithDesktop: xdg-open could not open [%s]: %s", target.c_str(),
              reason.c_str());
-    ShowWarning("%s", ("Could not open " + target + "\n\n" + reason).c_str());
+    ShowWarning("%s", (Arg(Tr("MainForm", "Could not open %1"), {target}) + "\n\n" + ShownReason(reason)).c_str());
   };
   if (platform::GetShell().openReporting(target, failed)) return;
   DebugLog(LOG_GENERAL, "TFormMain::OpenWithDesktop: could not open [%s]", target.c_str());
-  ShowWarning("%s", ("Could not open " + target +
-                     "\n\nNorvale opens files with xdg-open, which could not be started. Installing the "
-                     "xdg-utils package provides it.")
+  ShowWarning("%s", (Arg(Tr("MainForm", "Could not open %1"), {target}) + "\n\n" +
+                     Tr("MainForm",
+                        "Norvale opens files with xdg-open, which could not be started. Installing the "
+                        "xdg-utils package provides it."))
                         .c_str());
 }
 
@@ -395,7 +399,8 @@ void TFormMain::sBitBtn1Click() {
 void TFormMain::ButtonHelpClick() {
   std::string page = FindHelpPage();
   if (page.empty()) {
-    ShowWarning("%s", "The help page (help.html) was not found beside Norvale or in its data folder.");
+    ShowWarning(
+        "%s", Tr("MainForm", "The help page (help.html) was not found beside Norvale or in its data folder.").c_str());
     return;
   }
   OpenWithDesktop(page);

@@ -6,6 +6,7 @@ add_library(norvale_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/QueueOverview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SavedQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SizeText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StatusText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMainCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMainQueue.cpp

@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
   if (base.empty()) return 3;
   testing_support::SetTempHome(base);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Tests read Norvale's English texts whatever the desktop's language; the
+  // translation tests choose theirs.
+  setenv("LANGUAGE", "en", 1);
 
   testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();

@@ -4,6 +4,7 @@
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
 #include "core/SysUtils.h"
+#include "core/Translate.h"
 #include "platform/SpecialFolders.h"
 #include "ui/dialogs/HtmlText.h"
 #include "ui/dialogs/Keys.h"
@@ -40,6 +41,10 @@ constexpr Library kLibraries[] = {
     {"--enable-libspeex", "libspeex", "https://www.speex.org/", "Modified BSD license"},
 };
 
+// The licence names that are words, for lupdate; "GPL" and "LGPL" stay.
+[[maybe_unused]] constexpr const char* kLicenceNames[] = {NORVALE_TR_NOOP("About", "BSD license"),
+                                                          NORVALE_TR_NOOP("About", "Modified BSD license")};
+
 bool HasOption(const std::string& configuration, const std::string& option) {
   std::istringstream words(configuration);
   std::string word;
@@ -51,18 +56,20 @@ bool HasOption(const std::string& configuration, const std::string& option) {
 // Names only what the ffmpeg found was really built with, so the list stays
 // true whichever build the user has.
 std::string ConverterLine(const ConverterInfo& converter) {
-  std::string line = "The video converter used in @@APPNAME@@ is ";
-  if (!converter.found) return line + HtmlLink(links::kFFmpegProject, "FFmpeg") + " (not found).";
-  line += HtmlLink(links::kFFmpegProject, "FFmpeg " + converter.version);
-  line += HasOption(converter.configuration, "--enable-gpl") ? " (GPL)" : " (LGPL)";
+  if (!converter.found)
+    return Arg(Tr("About", "The video converter used in @@APPNAME@@ is %1 (not found)."),
+               {HtmlLink(links::kFFmpegProject, "FFmpeg")});
+  std::string ffmpeg = HtmlLink(links::kFFmpegProject, "FFmpeg " + converter.version) +
+                       (HasOption(converter.configuration, "--enable-gpl") ? " (GPL)" : " (LGPL)");
   std::string libraries;
   for (const Library& library : kLibraries) {
     if (!HasOption(converter.configuration, library.option)) continue;
     if (!libraries.empty()) libraries += ", ";
-    libraries += HtmlLink(library.url, library.name) + " (" + library.licence + ")";
+    libraries += HtmlLink(library.url, library.name) + " (" + TrText("About", library.licence) + ")";
   }
-  if (libraries.empty()) return line + ".";
-  return line + " using the following libraries: " + libraries + ".";
+  if (libraries.empty()) return Arg(Tr("About", "The video converter used in @@APPNAME@@ is %1."), {ffmpeg});
+  return Arg(Tr("About", "The video converter used in @@APPNAME@@ is %1 using the following libraries: %2."),
+             {ffmpeg, libraries});
 }
 
 }  // namespace
@@ -74,18 +81,19 @@ TFormAbout::TFormAbout(AboutView& view, std::string converterProgram)
 }
 
 std::string TFormAbout::VersionLine() {
-  return std::string("Version ") + NORVALE_VERSION + ". Build date: " + NORVALE_BUILD_DATE;
+  return Arg(Tr("About", "Version %1. Build date: %2"), {NORVALE_VERSION, NORVALE_BUILD_DATE});
 }
 
 std::vector<std::string> TFormAbout::BuildListLines(const ConverterInfo& converter) {
   std::vector<std::string> lines = {
-      "<a href=\"@@APPTRACKINGURL@@\"><b>@@APPNAME@@</b></a> is a video converter by " +
-          HtmlLink(links::kMakerSite, "Tarnwick") + ".",
+      Arg(Tr("About", "%1 is a video converter by %2."),
+          {"<a href=\"@@APPTRACKINGURL@@\"><b>@@APPNAME@@</b></a>", HtmlLink(links::kMakerSite, "Tarnwick")}),
       "",
       ConverterLine(converter),
       "",
-      "Source code, license texts and build instructions for all open source libraries used with FFmpeg are "
-      "available <a href=\"@@APPSOURCEURL@@\">here</a>.",
+      Tr("About",
+         "Source code, license texts and build instructions for all open source libraries used with FFmpeg are "
+         "available <a href=\"@@APPSOURCEURL@@\">here</a>."),
   };
   for (std::string& line : lines) {
     line = ReplaceAll(line, "@@APPNAME@@", kAppName);
@@ -125,12 +133,12 @@ void TFormAbout::ToggleDebugLog() {
   Preferences& prefs = Config().prefs;
   if (prefs.debugMask != 0) {
     prefs.debugMask = 0;
-    ShowNotice("Debug log turned OFF");
+    ShowNotice("%s", Tr("About", "Debug log turned OFF").c_str());
     return;
   }
   // The folder is made at start-up; make sure it is still there, or the
   // notice would promise a log that is never written.
   platform::MakeFolders(prefs.debugLogFolder);
   prefs.debugMask = 0xFFFFFFFF;
-  ShowNotice("Debug log turned ON - writing to %s", prefs.debugLogFile.c_str());
+  ShowNotice("%s", Arg(Tr("About", "Debug log turned ON - writing to %1"), {prefs.debugLogFile}).c_str());
 }

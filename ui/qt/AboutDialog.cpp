@@ -4,6 +4,7 @@
 #include "ui/dialogs/Keys.h"
 #include "ui/qt/Style.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,9 +27,9 @@ AboutDialog::AboutDialog(QWidget* parent, const std::string& converterProgram)
       sLabelFX1(new QLabel(this)),
       sLabelFX2(new QLabel(this)),
       HTMListBox1(new QTextBrowser(this)),
-      ButtonOK(new QPushButton(QStringLiteral("OK"), this)),
+      ButtonOK(new QPushButton(QCoreApplication::translate("AboutDialog", "OK"), this)),
       form_(*this, converterProgram) {
-  setWindowTitle(QStringLiteral("About"));
+  setWindowTitle(QCoreApplication::translate("AboutDialog", "About"));
   sLabelFX1->setFont(norvale_style::HeadingFont(16, true));
   sLabelFX1->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(norvale_style::kAccent).name()));
   sLabelFX2->setStyleSheet(QStringLiteral("color: %1;").arg(QColor(norvale_style::kMutedText).name()));

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
@@ -113,18 +114,21 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window) {
 MainWindow::~MainWindow() { delete notice_; }
 
 QPushButton* MainWindow::addButton(const QString& caption) {
-  auto* b = new QPushButton(caption, this);
+// caption is the English text (marked for lupdate where the button is
+// made), which also names the button for button().
+  auto* b = new QPushButton(QCoreApplication::translate("MainWindow", caption.toUtf8().constData()), this);
+  b->setProperty("englishCaption", caption);
   b->setFixedWidth(kButtonWidth);
   // The buttons are narrow: keep the captions whole.
   b->setStyleSheet("QPushButton { padding-left: 2px; padding-right: 2px; }");
-  b->setAccessibleName(caption);
+  b->setAccessibleName(b->text());
   buttons_.push_back(b);
   return b;
 }
 
 QPushButton* MainWindow::button(const QString& caption) const {
   for (QPushButton* b : buttons_)
-    if (b->text() == caption) return b;
+    if (b->property("englishCaption").toString() == caption) return b;
   return nullptr;
 }
 
@@ -147,7 +151,7 @@ void MainWindow::build() {
   title->setFont(HeadingFont(22, true));
   title->setStyleSheet(QString("color: %1;").arg(QColor(kAccent).name()));
   heading->addWidget(title, 0, Qt::AlignBottom);
-  auto* subtitle = new QLabel("video converter", this);
+  auto* subtitle = new QLabel(QCoreApplication::translate("MainWindow", "video converter"), this);
   subtitle->setStyleSheet(QString("color: %1;").arg(QColor(kMutedText).name()));
   heading->addWidget(subtitle, 0, Qt::AlignBottom);
   heading->addStretch(1);
@@ -174,7 +178,7 @@ void MainWindow::build() {
   list_ = new QueueListWidget(listPage_);
   list_->setPalette(listPalette);
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  list_->setAccessibleName("Videos to convert");
+  list_->setAccessibleName(QCoreApplication::translate("MainWindow", "Videos to convert"));
   list_->setMinimumHeight(100);
   listColumn->addWidget(list_, 1);
   statusLine_ = new QLabel(listPage_);
@@ -188,32 +192,32 @@ void MainWindow::build() {
 
   auto* buttons = new QVBoxLayout;
   buttons->setSpacing(6);
-  addButton("Add file(s)");
-  buttonDelete_ = addButton("Delete from list");
+  addButton(QT_TRANSLATE_NOOP("MainWindow", "Add file(s)"));
+  buttonDelete_ = addButton(QT_TRANSLATE_NOOP("MainWindow", "Delete from list"));
   buttonDelete_->setEnabled(false);
-  addButton("About");
-  addButton("Help");
-  addButton("Show videos");
+  addButton(QT_TRANSLATE_NOOP("MainWindow", "About"));
+  addButton(QT_TRANSLATE_NOOP("MainWindow", "Help"));
+  addButton(QT_TRANSLATE_NOOP("MainWindow", "Show videos"));
   for (QPushButton* b : buttons_) buttons->addWidget(b);
   buttons->addStretch(1);
   grid->addLayout(buttons, 0, 1);
 
   auto* saveTo = new QVBoxLayout;
   saveTo->setSpacing(2);
-  auto* saveToLabel = SmallLabel("Save to folder", this);
+  auto* saveToLabel = SmallLabel(QCoreApplication::translate("MainWindow", "Save to folder"), this);
   saveTo->addWidget(saveToLabel);
   auto* saveToRow = new QHBoxLayout;
   saveToRow->setSpacing(2);
   editSaveTo_ = new QLineEdit(this);
   editSaveTo_->setReadOnly(true);  // picked through the folder dialog only
   editSaveTo_->setMaxLength(4096);
-  editSaveTo_->setAccessibleName("Save to folder");
+  editSaveTo_->setAccessibleName(saveToLabel->text());
   saveToLabel->setBuddy(editSaveTo_);
   saveToRow->addWidget(editSaveTo_, 1);
   browseSaveTo_ = new QToolButton(this);
   browseSaveTo_->setText("\u2026");
-  browseSaveTo_->setToolTip("Select folder to save videos to");
-  browseSaveTo_->setAccessibleName("Select folder to save videos to");
+  browseSaveTo_->setToolTip(QCoreApplication::translate("MainWindow", "Select folder to save videos to"));
+  browseSaveTo_->setAccessibleName(browseSaveTo_->toolTip());
   browseSaveTo_->setFocusPolicy(Qt::StrongFocus);
   saveToRow->addWidget(browseSaveTo_);
   saveTo->addLayout(saveToRow);
@@ -222,12 +226,12 @@ void MainWindow::build() {
   socialBadge_ = new QLabel(this);
   socialBadge_->setFixedSize(kButtonWidth + 2, 34);
   socialBadge_->setAlignment(Qt::AlignCenter);
-  socialBadge_->setText("<b>f</b>&nbsp; Follow us");
+  socialBadge_->setText("<b>f</b>&nbsp; " + QCoreApplication::translate("MainWindow", "Follow us").toHtmlEscaped());
   socialBadge_->setStyleSheet(QString("QLabel { background: %1; color: white; border-radius: 4px; }"
                                       "QLabel:focus { border: 2px solid %2; }")
                                   .arg(QColor(59, 89, 152).name(), QColor(kText).name()));
-  socialBadge_->setToolTip("Click to visit our Facebook page");
-  MakeClickable(socialBadge_, "Follow us");
+  socialBadge_->setToolTip(QCoreApplication::translate("MainWindow", "Click to visit our Facebook page"));
+  MakeClickable(socialBadge_, QCoreApplication::translate("MainWindow", "Follow us"));
   socialBadge_->installEventFilter(this);
   grid->addWidget(socialBadge_, 1, 1, Qt::AlignBottom);
 
@@ -238,16 +242,16 @@ void MainWindow::build() {
   grid->addLayout(deviceGrid_, 2, 0);
   // Beside the device list, so it stays visible when the advanced options
   // are folded away.
-  grid->addWidget(addButton("Settings"), 2, 1, Qt::AlignBottom);
+  grid->addWidget(addButton(QT_TRANSLATE_NOOP("MainWindow", "Settings")), 2, 1, Qt::AlignBottom);
 
   auto* foldRow = new QHBoxLayout;
   foldRow->setSpacing(8);
   foldRow->addWidget(Line(this), 1, Qt::AlignVCenter);
-  labelAdvanced_ = new QLabel("Advanced options", this);
+  labelAdvanced_ = new QLabel(QCoreApplication::translate("MainWindow", "Advanced options"), this);
   labelAdvanced_->setStyleSheet(QString("QLabel { color: %1; padding: 0 2px; border: 1px solid transparent; }"
                                         "QLabel:focus { border: 1px dotted %1; }")
                                     .arg(QColor(kAccent).name()));
-  MakeClickable(labelAdvanced_, "Advanced options");
+  MakeClickable(labelAdvanced_, labelAdvanced_->text());
   labelAdvanced_->installEventFilter(this);
   foldRow->addWidget(labelAdvanced_);
   foldRow->addSpacing(150);
@@ -270,9 +274,9 @@ void MainWindow::buildChoices(TFormMain& form) {
     ChoiceList* list;
   };
   auto add = [this](QGridLayout* grid, const Choice& choice, int row, int column, QWidget* parent) {
-    auto* label = SmallLabel(choice.label, parent);
+    auto* label = SmallLabel(QCoreApplication::translate("MainWindow", choice.label), parent);
     auto* combo = new ChoiceCombo(*choice.list, parent);
-    combo->setAccessibleName(choice.label);
+    combo->setAccessibleName(label->text());
     combo->setMinimumWidth(100);
     label->setBuddy(combo);
     grid->addWidget(label, row * 2, column);
@@ -280,11 +284,15 @@ void MainWindow::buildChoices(TFormMain& form) {
     grid->setColumnStretch(column, 1);
     choiceCombos_.push_back(combo);
   };
-  add(deviceGrid_, {"Manufacturer", &c.ComboManufacturer}, 0, 0, this);
-  add(deviceGrid_, {"Device", &c.ComboDevices}, 0, 1, this);
+  add(deviceGrid_, {QT_TRANSLATE_NOOP("MainWindow", "Manufacturer"), &c.ComboManufacturer}, 0, 0, this);
+  add(deviceGrid_, {QT_TRANSLATE_NOOP("MainWindow", "Device"), &c.ComboDevices}, 0, 1, this);
   const Choice options[] = {
-      {"File format", &c.ComboFormat}, {"Video codec", &c.ComboVideoCodec}, {"Audio codec", &c.ComboAudioCodec},
-      {"Kbps", &c.ComboKbps},          {"Resolution", &c.ComboResolution},  {"Aspect ratio", &c.ComboAspectRatio},
+      {QT_TRANSLATE_NOOP("MainWindow", "File format"), &c.ComboFormat},
+      {QT_TRANSLATE_NOOP("MainWindow", "Video codec"), &c.ComboVideoCodec},
+      {QT_TRANSLATE_NOOP("MainWindow", "Audio codec"), &c.ComboAudioCodec},
+      {QT_TRANSLATE_NOOP("MainWindow", "Kbps"), &c.ComboKbps},
+      {QT_TRANSLATE_NOOP("MainWindow", "Resolution"), &c.ComboResolution},
+      {QT_TRANSLATE_NOOP("MainWindow", "Aspect ratio"), &c.ComboAspectRatio},
   };
   for (int i = 0; i < 6; ++i) add(advancedGrid_, options[i], i / 3, i % 3, panelAdvanced_);
   advancedGrid_->setRowMinimumHeight(1, 28);  // a little air between the two rows
@@ -296,14 +304,16 @@ void MainWindow::buildShortcuts(TFormMain& form) {
     const char* name;
     std::function<void()> run;
   } shortcuts[] = {
-      {QKeySequence(Qt::CTRL | Qt::Key_O), "Add files", [&form] { form.ButtonAddFileClick(); }},
+      {QKeySequence(Qt::CTRL | Qt::Key_O), QT_TRANSLATE_NOOP("MainWindow", "Add files"),
+       [&form] { form.ButtonAddFileClick(); }},
       // Quitting asks first while files convert, like the window's close.
-      {QKeySequence(Qt::CTRL | Qt::Key_Q), "Quit", [&form] { form.sBitBtn1Click(); }},
-      {QKeySequence(Qt::Key_Delete), "Delete from list", [&form] { form.ButtonDeleteURLClick(); }},
-      {QKeySequence(Qt::Key_F1), "Help", [&form] { form.ButtonHelpClick(); }},
+      {QKeySequence(Qt::CTRL | Qt::Key_Q), QT_TRANSLATE_NOOP("MainWindow", "Quit"), [&form] { form.sBitBtn1Click(); }},
+      {QKeySequence(Qt::Key_Delete), QT_TRANSLATE_NOOP("MainWindow", "Delete from list"),
+       [&form] { form.ButtonDeleteURLClick(); }},
+      {QKeySequence(Qt::Key_F1), QT_TRANSLATE_NOOP("MainWindow", "Help"), [&form] { form.ButtonHelpClick(); }},
   };
   for (Shortcut& s : shortcuts) {
-    auto* action = new QAction(s.name, this);
+    auto* action = new QAction(QCoreApplication::translate("MainWindow", s.name), this);
     action->setShortcut(s.keys);
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, s.run);
@@ -317,7 +327,7 @@ void MainWindow::buildShortcuts(TFormMain& form) {
 void MainWindow::setTabOrder() {
   std::vector<QWidget*> order = {placeholder_, list_};
   for (QPushButton* b : buttons_)
-    if (b->text() != "Settings") order.push_back(b);
+    if (b != button("Settings")) order.push_back(b);
   order.insert(order.end(), {editSaveTo_, browseSaveTo_, socialBadge_, choiceCombos_[0], choiceCombos_[1],
                              button("Settings"), labelAdvanced_});
   order.insert(order.end(), choiceCombos_.begin() + 2, choiceCombos_.end());
@@ -383,30 +393,33 @@ void MainWindow::attach(TFormMain& form) {
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [&form] { form.ListviewQueueDblClick(); });
   connect(list_, &QWidget::customContextMenuRequested, this, [this, &form](const QPoint& pos) {
     QMenu menu(this);
-    connect(menu.addAction("Add video"), &QAction::triggered, this, [&form] { form.ButtonAddFileClick(); });
-    QAction* stop = menu.addAction("Stop");
+    connect(menu.addAction(QCoreApplication::translate("MainWindow", "Add video")), &QAction::triggered, this,
+            [&form] { form.ButtonAddFileClick(); });
+    QAction* stop = menu.addAction(QCoreApplication::translate("MainWindow", "Stop"));
     stop->setEnabled(form.CanStopSelected());
     connect(stop, &QAction::triggered, this, [&form] { form.StopClick(); });
-    QAction* details = menu.addAction("Details\u2026");
+    QAction* details = menu.addAction(QCoreApplication::translate("MainWindow", "Details\u2026"));
     details->setEnabled(form.HasDetailsSelected());
     connect(details, &QAction::triggered, this, [&form] { form.DetailsClick(); });
     menu.addSeparator();
-    QAction* open = menu.addAction("Open");
+    QAction* open = menu.addAction(QCoreApplication::translate("MainWindow", "Open"));
     open->setEnabled(form.IsSelectedConverted());
     connect(open, &QAction::triggered, this, [&form] { form.OpenClick(); });
-    QAction* folder = menu.addAction("Show in folder");
+    QAction* folder = menu.addAction(QCoreApplication::translate("MainWindow", "Show in folder"));
     folder->setEnabled(form.IsSelectedConverted());
     connect(folder, &QAction::triggered, this, [&form] { form.ShowInFolderClick(); });
-    QAction* again = menu.addAction("Convert again");
+    QAction* again = menu.addAction(QCoreApplication::translate("MainWindow", "Convert again"));
     again->setEnabled(form.IsSelectedFinished());
     connect(again, &QAction::triggered, this, [&form] { form.ConvertAgainClick(); });
     menu.addSeparator();
-    connect(menu.addAction("Clear finished"), &QAction::triggered, this, [&form] { form.Clearfinished1Click(); });
-    connect(menu.addAction("Clear queued"), &QAction::triggered, this, [&form] { form.Clearqueued1Click(); });
+    connect(menu.addAction(QCoreApplication::translate("MainWindow", "Clear finished")), &QAction::triggered, this,
+            [&form] { form.Clearfinished1Click(); });
+    connect(menu.addAction(QCoreApplication::translate("MainWindow", "Clear queued")), &QAction::triggered, this,
+            [&form] { form.Clearqueued1Click(); });
     menu.exec(list_->viewport()->mapToGlobal(pos));
   });
   connect(browseSaveTo_, &QToolButton::clicked, this, [this, &form] {
-    QString folder = QFileDialog::getExistingDirectory(this, "Select folder to save videos to", editSaveTo_->text());
+    QString folder = QFileDialog::getExistingDirectory(this, browseSaveTo_->toolTip(), editSaveTo_->text());
     if (folder.isEmpty()) return;
     std::string path = Std(folder);
     if (path.back() != '/') path += '/';  // stored folders end in a separator

@@ -2,6 +2,7 @@
 
 #include "ui/qt/Style.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +23,7 @@ NoticeWindow::NoticeWindow() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHi
   auto* close = new QToolButton(this);
   close->setText("\u2715");
   close->setAutoRaise(true);
-  close->setToolTip("Close");
+  close->setToolTip(QCoreApplication::translate("NoticeWindow", "Close"));
   connect(close, &QToolButton::clicked, this, &QWidget::hide);
   top->addWidget(caption_, 1);
   top->addWidget(close);

@@ -2,6 +2,7 @@
 
 #include "ui/qt/Style.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,8 +19,9 @@ PlaceholderPicture::PlaceholderPicture(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
   // Its button is reachable with Tab like any other.
   setFocusPolicy(Qt::StrongFocus);
-  setAccessibleName("Add your videos");
-  setAccessibleDescription("Choose the manufacturer and the device below, then add your video files.");
+  setAccessibleName(QCoreApplication::translate("PlaceholderPicture", "Add your videos"));
+  setAccessibleDescription(QCoreApplication::translate(
+      "PlaceholderPicture", "Choose the manufacturer and the device below, then add your video files."));
 }
 
 void PlaceholderPicture::paintEvent(QPaintEvent*) {
@@ -51,11 +53,13 @@ void PlaceholderPicture::paintEvent(QPaintEvent*) {
 
   p.setPen(QColor(kText));
   p.setFont(HeadingFont(17, true));
-  p.drawText(QRect(134, 30, 330, 26), Qt::AlignLeft | Qt::AlignVCenter, "Convert videos for your device");
+  p.drawText(QRect(134, 30, 330, 26), Qt::AlignLeft | Qt::AlignVCenter,
+             QCoreApplication::translate("PlaceholderPicture", "Convert videos for your device"));
   p.setPen(QColor(kMutedText));
   p.setFont(font());
   p.drawText(QRect(134, 58, 330, 36), Qt::AlignLeft | Qt::TextWordWrap,
-             "Choose the manufacturer and the device below, then add your video files.");
+             QCoreApplication::translate("PlaceholderPicture",
+                                         "Choose the manufacturer and the device below, then add your video files."));
 
   p.setPen(Qt::NoPen);
   p.setBrush(hover_ ? QColor(kAccent).darker(115) : QColor(kAccent));

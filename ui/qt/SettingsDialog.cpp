@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -27,26 +28,29 @@ constexpr int kClientHeight = 402;
 // Longer than any Linux path (PATH_MAX), so a picked folder is never cut.
 constexpr int kMaxPathLength = 4096;
 
-QLabel* Label(const char* text, QWidget* parent) { return new QLabel(QString::fromUtf8(text), parent); }
+// text is marked for lupdate where the label is made.
+QLabel* Label(const char* text, QWidget* parent) {
+  return new QLabel(QCoreApplication::translate("SettingsDialog", text), parent);
+}
 
 }  // namespace
 
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), form_(*this) {
-  setWindowTitle(QStringLiteral("Settings"));
+  setWindowTitle(QCoreApplication::translate("SettingsDialog", "Settings"));
 
   MainPageControl = new QTabWidget(this);
   TabSheetDownload = BuildGeneralPage();
   TabIntegration = BuildExtrasPage();
-  MainPageControl->addTab(TabSheetDownload, QStringLiteral(" General "));
-  int extras = MainPageControl->addTab(TabIntegration, QStringLiteral("Extras"));
+  MainPageControl->addTab(TabSheetDownload, QCoreApplication::translate("SettingsDialog", " General "));
+  int extras = MainPageControl->addTab(TabIntegration, QCoreApplication::translate("SettingsDialog", "Extras"));
   // Its browser buttons have no meaning for a converter of local files.
   MainPageControl->setTabVisible(extras, false);
 
-  ButtonOK = new QPushButton(QStringLiteral("OK"), this);
+  ButtonOK = new QPushButton(QCoreApplication::translate("SettingsDialog", "OK"), this);
   ButtonOK->setDefault(true);
   connect(ButtonOK, &QPushButton::clicked, this, [this] { form_.ButtonOKClick(); });
   // Rejecting stores nothing: the next showing loads the settings afresh.
-  ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  ButtonCancel = new QPushButton(QCoreApplication::translate("SettingsDialog", "Cancel"), this);
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   QHBoxLayout* buttons = norvale_style::ButtonRow(ButtonOK);
@@ -62,11 +66,11 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), form_(*this) 
 QWidget* SettingsDialog::BuildGeneralPage() {
   auto* page = new QWidget;
 
-  auto* engine = new QGroupBox(QStringLiteral(" Conversions "), page);
+  auto* engine = new QGroupBox(QCoreApplication::translate("SettingsDialog", " Conversions "), page);
   // The text stays editable: a read-only spin box refuses its arrows, keys and
   // wheel too. The range and the validator keep a typed number within bounds.
   SpinNumberOfThreads = new QSpinBox(engine);
-  QLabel* threadsLabel = Label("Conversions at once", engine);
+  QLabel* threadsLabel = Label(QT_TRANSLATE_NOOP("SettingsDialog", "Conversions at once"), engine);
   threadsLabel->setBuddy(SpinNumberOfThreads);
   SpinNumberOfThreads->setAccessibleName(threadsLabel->text());
   auto* engineLayout = new QHBoxLayout(engine);
@@ -74,14 +78,15 @@ QWidget* SettingsDialog::BuildGeneralPage() {
   engineLayout->addStretch(1);
   engineLayout->addWidget(SpinNumberOfThreads);
 
-  auto* files = new QGroupBox(QStringLiteral(" Converted files "), page);
+  auto* files = new QGroupBox(QCoreApplication::translate("SettingsDialog", " Converted files "), page);
   ComboDownloadVideoQuality = new QComboBox(files);
   for (const char* item : TFormSettings::kQualityItems) ComboDownloadVideoQuality->addItem(QString::fromUtf8(item));
-  CheckSaveOriginal = new QCheckBox(QStringLiteral("Keep a copy of the original (unconverted) file"), files);
+  CheckSaveOriginal = new QCheckBox(
+      QCoreApplication::translate("SettingsDialog", "Keep a copy of the original (unconverted) file"), files);
   connect(CheckSaveOriginal, &QCheckBox::clicked, this, [this] { form_.CheckSaveOriginalClick(); });
-  CheckOverwrite = new QCheckBox(QStringLiteral("Overwrite existing files"), files);
-  QLabel* qualityLabel = Label("Video Quality", files);
-  QLabel* originalsLabel = Label("Save original files to folder", files);
+  CheckOverwrite = new QCheckBox(QCoreApplication::translate("SettingsDialog", "Overwrite existing files"), files);
+  QLabel* qualityLabel = Label(QT_TRANSLATE_NOOP("SettingsDialog", "Video Quality"), files);
+  QLabel* originalsLabel = Label(QT_TRANSLATE_NOOP("SettingsDialog", "Save original files to folder"), files);
   QWidget* originalsBox = FolderBox(EditSaveOriginalTo, BrowseSaveOriginalTo);
   // A quality to pick among a site's streams and a copy of the original as
   // downloaded mean nothing for local files; OK leaves their stored values alone.
@@ -93,7 +98,7 @@ QWidget* SettingsDialog::BuildGeneralPage() {
   filesLayout->setSpacing(4);
   filesLayout->addWidget(qualityLabel);
   filesLayout->addWidget(ComboDownloadVideoQuality);
-  QLabel* saveToLabel = Label("Save converted files to folder", files);
+  QLabel* saveToLabel = Label(QT_TRANSLATE_NOOP("SettingsDialog", "Save converted files to folder"), files);
   QWidget* saveToBox = FolderBox(EditSaveTo, BrowseSaveTo);
   saveToLabel->setBuddy(EditSaveTo);
   EditSaveTo->setAccessibleName(saveToLabel->text());
@@ -115,14 +120,16 @@ QWidget* SettingsDialog::BuildGeneralPage() {
 
 QWidget* SettingsDialog::BuildExtrasPage() {
   auto* page = new QWidget;
-  auto* browsers = new QGroupBox(QStringLiteral(" Browser integration "), page);
-  CheckBrowserIE = new QCheckBox(QStringLiteral("Add Download button to Internet Explorer"), browsers);
-  CheckBrowserFF = new QCheckBox(QStringLiteral("Add Download button to Firefox"), browsers);
+  auto* browsers = new QGroupBox(QCoreApplication::translate("SettingsDialog", " Browser integration "), page);
+  CheckBrowserIE = new QCheckBox(
+      QCoreApplication::translate("SettingsDialog", "Add Download button to Internet Explorer"), browsers);
+  CheckBrowserFF =
+      new QCheckBox(QCoreApplication::translate("SettingsDialog", "Add Download button to Firefox"), browsers);
   // Norvale has no browser buttons to add; boxes that could be ticked would
   // promise something that never happens.
   for (QCheckBox* box : {CheckBrowserIE, CheckBrowserFF}) {
     box->setEnabled(false);
-    box->setToolTip(QStringLiteral("Not available in this version of Norvale"));
+    box->setToolTip(QCoreApplication::translate("SettingsDialog", "Not available in this version of Norvale"));
   }
   auto* browsersLayout = new QVBoxLayout(browsers);
   browsersLayout->addWidget(CheckBrowserIE);
@@ -131,7 +138,8 @@ QWidget* SettingsDialog::BuildExtrasPage() {
   MemoAdminNeeded = new QPlainTextEdit(page);
   MemoAdminNeeded->setReadOnly(true);
   MemoAdminNeeded->setFocusPolicy(Qt::NoFocus);
-  MemoAdminNeeded->setPlainText(QStringLiteral("You must be logged in as administrator\nto change these options"));
+  MemoAdminNeeded->setPlainText(
+      QCoreApplication::translate("SettingsDialog", "You must be logged in as administrator\nto change these options"));
   MemoAdminNeeded->setFrameShape(QFrame::NoFrame);
   MemoAdminNeeded->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   MemoAdminNeeded->setFixedHeight(MemoAdminNeeded->fontMetrics().lineSpacing() * 2 + 18);
@@ -152,7 +160,7 @@ QWidget* SettingsDialog::FolderBox(QLineEdit*& edit, QPushButton*& browse) {
   auto* box = new QWidget;
   edit = new QLineEdit(box);
   edit->setMaxLength(kMaxPathLength);
-  browse = new QPushButton(QStringLiteral("Browse…"), box);
+  browse = new QPushButton(QCoreApplication::translate("SettingsDialog", "Browse…"), box);
   browse->setAutoDefault(false);
   QLineEdit* target = edit;
   connect(browse, &QPushButton::clicked, this, [this, target] { BrowseFolder(target); });
@@ -164,8 +172,9 @@ QWidget* SettingsDialog::FolderBox(QLineEdit*& edit, QPushButton*& browse) {
 }
 
 void SettingsDialog::BrowseFolder(QLineEdit* edit) {
-  QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select folder to save videos to"),
-                                                     edit->text(), QFileDialog::ShowDirsOnly);
+  QString folder = QFileDialog::getExistingDirectory(
+      this, QCoreApplication::translate("SettingsDialog", "Select folder to save videos to"), edit->text(),
+      QFileDialog::ShowDirsOnly);
   if (folder.isEmpty()) return;  // the user cancelled
   if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
   edit->setText(folder);

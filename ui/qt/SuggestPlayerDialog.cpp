@@ -1,11 +1,13 @@
 #include "ui/qt/SuggestPlayerDialog.h"
 
+#include "core/Translate.h"
 #include "platform/Shell.h"
 #include "ui/dialogs/HtmlText.h"
 #include "ui/dialogs/Links.h"
 #include "ui/qt/Style.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,12 +24,14 @@ constexpr int kClientHeight = 205;
 
 SuggestPlayerDialog::SuggestPlayerDialog(QWidget* parent)
     : QDialog(parent),
-      LabelCaption(new QLabel(QStringLiteral("You need a video player"), this)),
-      LabelSubCaption(new QLabel(QStringLiteral("You downloaded a file it seems like you cannot play."), this)),
+      LabelCaption(new QLabel(QCoreApplication::translate("SuggestPlayer", "You need a video player"), this)),
+      LabelSubCaption(new QLabel(
+          QCoreApplication::translate("SuggestPlayer", "You downloaded a file it seems like you cannot play."), this)),
       LabelDescription(new QLabel(this)),
       WebLabel(new QLabel(this)),
-      CheckDontDisplay(new QCheckBox(QStringLiteral("Do not suggest a player for this type of file again"), this)),
-      ButtonOK(new QPushButton(QStringLiteral("OK"), this)),
+      CheckDontDisplay(new QCheckBox(
+          QCoreApplication::translate("SuggestPlayer", "Do not suggest a player for this type of file again"), this)),
+      ButtonOK(new QPushButton(QCoreApplication::translate("SuggestPlayerDialog", "OK"), this)),
       form_(*this) {
   setWindowTitle(QString());
   LabelCaption->setFont(norvale_style::HeadingFont(16, false));
@@ -45,7 +49,7 @@ SuggestPlayerDialog::SuggestPlayerDialog(QWidget* parent)
   WebLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   connect(WebLabel, &QLabel::linkActivated, this,
           [](const QString& url) { platform::GetShell().open(url.toStdString()); });
-  setWebLabel("Click here to download Orvex to be able to play your @EXT@ file");
+  setWebLabel(Tr("SuggestPlayer", "Click here to download Orvex to be able to play your @EXT@ file"));
 
   ButtonOK->setDefault(true);
   connect(ButtonOK, &QPushButton::clicked, this, [this] { form_.ButtonOKClick(); });

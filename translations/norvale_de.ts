@@ -1,0 +1,1044 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>About</name>
+    <message>
+        <source>BSD license</source>
+        <translation>BSD-Lizenz</translation>
+    </message>
+    <message>
+        <source>Modified BSD license</source>
+        <translation>modifizierte BSD-Lizenz</translation>
+    </message>
+    <message>
+        <source>The video converter used in @@APPNAME@@ is %1 (not found).</source>
+        <translation>Der Videokonverter von @@APPNAME@@ ist %1 (nicht gefunden).</translation>
+    </message>
+    <message>
+        <source>The video converter used in @@APPNAME@@ is %1.</source>
+        <translation>Der Videokonverter von @@APPNAME@@ ist %1.</translation>
+    </message>
+    <message>
+        <source>The video converter used in @@APPNAME@@ is %1 using the following libraries: %2.</source>
+        <translation>Der Videokonverter von @@APPNAME@@ ist %1 mit folgenden Bibliotheken: %2.</translation>
+    </message>
+    <message>
+        <source>Version %1. Build date: %2</source>
+        <translation>Version %1. Erstellt am: %2</translation>
+    </message>
+    <message>
+        <source>%1 is a video converter by %2.</source>
+        <translation>%1 ist ein Videokonverter von %2.</translation>
+    </message>
+    <message>
+        <source>Source code, license texts and build instructions for all open source libraries used with FFmpeg are available &lt;a href=&quot;@@APPSOURCEURL@@&quot;&gt;here&lt;/a&gt;.</source>
+        <translation>Quellcode, Lizenztexte und Bauanleitungen für alle mit FFmpeg verwendeten Open-Source-Bibliotheken gibt es &lt;a href=&quot;@@APPSOURCEURL@@&quot;&gt;hier&lt;/a&gt;.</translation>
+    </message>
+    <message>
+        <source>Debug log turned OFF</source>
+        <translation>Fehlerprotokoll AUS</translation>
+    </message>
+    <message>
+        <source>Debug log turned ON - writing to %1</source>
+        <translation>Fehlerprotokoll EIN – es wird nach %1 geschrieben</translation>
+    </message>
+</context>
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über Norvale</translation>
+    </message>
+</context>
+<context>
+    <name>FORMMAIN_DELETE</name>
+    <message>
+        <source>Only waiting or finished files can be removed from the list.</source>
+        <translation>Nur wartende oder fertige Dateien können aus der Liste entfernt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>FORMMAIN_LOCKS</name>
+    <message>
+        <source>Could not initialize TCriticalSection object - OUT OF MEMORY. Please free some resources by stopping other applications and then try again</source>
+        <translation>Eine Sperre konnte nicht angelegt werden – KEIN SPEICHER MEHR. Bitte beenden Sie andere Programme, um Speicher freizugeben, und versuchen Sie es erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>FORMMAIN_QUEUE</name>
+    <message>
+        <source>Could not initialize DownloadQueue object - OUT OF MEMORY. Please free some resources by stopping other applications and then try again</source>
+        <translation>Die Warteschlange konnte nicht angelegt werden – KEIN SPEICHER MEHR. Bitte beenden Sie andere Programme, um Speicher freizugeben, und versuchen Sie es erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>Headless</name>
+    <message>
+        <source>nothing</source>
+        <translation>nichts</translation>
+    </message>
+    <message>
+        <source>unknown %1 &quot;%2&quot;; offered: %3</source>
+        <translation>unbekannt als %1: „%2“; zur Wahl: %3</translation>
+    </message>
+    <message>
+        <source>unknown device &quot;%1&quot;; offered:%2</source>
+        <translation>unbekanntes Gerät „%1“; zur Wahl:%2</translation>
+    </message>
+    <message>
+        <source>manufacturer</source>
+        <translation>Hersteller</translation>
+    </message>
+    <message>
+        <source>device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>file format</source>
+        <translation>Dateiformat</translation>
+    </message>
+    <message>
+        <source>video codec</source>
+        <translation>Videocodec</translation>
+    </message>
+    <message>
+        <source>audio codec</source>
+        <translation>Audiocodec</translation>
+    </message>
+    <message>
+        <source>bit rate</source>
+        <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>resolution</source>
+        <translation>Auflösung</translation>
+    </message>
+    <message>
+        <source>aspect ratio</source>
+        <translation>Seitenverhältnis</translation>
+    </message>
+    <message>
+        <source>no device chosen; use --manufacturer and --device (see --list-devices)</source>
+        <translation>kein Gerät gewählt; geben Sie --manufacturer und --device an (siehe --list-devices)</translation>
+    </message>
+    <message>
+        <source>Converting for %1 %2 into %3</source>
+        <translation>Umwandlung für %1 %2 nach %3</translation>
+    </message>
+    <message>
+        <source>%1: not queued: no output format of this device matches the chosen options</source>
+        <translation>%1: nicht eingereiht: kein Ausgabeformat dieses Geräts passt zu den gewählten Optionen</translation>
+    </message>
+    <message>
+        <source>Not converted:</source>
+        <translation>Nicht umgewandelt:</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 failed, %3 stopped, %4 not queued</source>
+        <translation>%1 umgewandelt, %2 fehlgeschlagen, %3 abgebrochen, %4 nicht eingereiht</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 failed, %3 not queued</source>
+        <translation>%1 umgewandelt, %2 fehlgeschlagen, %3 nicht eingereiht</translation>
+    </message>
+    <message>
+        <source>stopping now</source>
+        <translation>wird sofort beendet</translation>
+    </message>
+    <message>
+        <source>interrupted, stopping the conversions</source>
+        <translation>unterbrochen, die Umwandlungen werden abgebrochen</translation>
+    </message>
+    <message>
+        <source>Try &apos;norvale --help&apos;.</source>
+        <translation>Mehr dazu mit »norvale --help«.</translation>
+    </message>
+    <message>
+        <source>Norvale %1 (built %2)</source>
+        <translation>Norvale %1 (erstellt am %2)</translation>
+    </message>
+    <message>
+        <source>--output needs a folder</source>
+        <translation>--output braucht einen Ordner</translation>
+    </message>
+    <message>
+        <source>an empty file name was given</source>
+        <translation>ein leerer Dateiname wurde angegeben</translation>
+    </message>
+    <message>
+        <source>no files to convert</source>
+        <translation>keine Dateien zum Umwandeln</translation>
+    </message>
+    <message>
+        <source>Shard %1/%2: %3 of %4 files</source>
+        <translation>Teil %1/%2: %3 von %4 Dateien</translation>
+    </message>
+</context>
+<context>
+    <name>HeadlessOptions</name>
+    <message>
+        <source>option %1 needs a value</source>
+        <translation>Option %1 braucht einen Wert</translation>
+    </message>
+    <message>
+        <source>--files-from needs a file (&quot;-&quot; for standard input)</source>
+        <translation>--files-from braucht eine Datei („-“ für die Standardeingabe)</translation>
+    </message>
+    <message>
+        <source>--jobs takes a number from 1 to 10, not &apos;%1&apos;</source>
+        <translation>--jobs nimmt eine Zahl von 1 bis 10, nicht „%1“</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unbekannte Option %1</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_CONVERTER_NOT_A_NAME</name>
+    <message>
+        <source>A converter in profiles.txt must be a program name without a folder (it is looked for in 3rdparty/ beside Norvale, then on PATH). These formats are left out:</source>
+        <translation>Ein Konverter in profiles.txt muss ein Programmname ohne Ordner sein (er wird in 3rdparty/ neben Norvale gesucht, dann im PATH). Diese Formate werden ausgelassen:</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_NOTICE</name>
+    <message>
+        <source>Notice</source>
+        <translation>Hinweis</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_NO_OUTPUT_FORMATS</name>
+    <message>
+        <source>No output formats found for device</source>
+        <translation>Für das Gerät wurden keine Ausgabeformate gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_PROFILES_MISSING</name>
+    <message>
+        <source>Profiles file &apos;profiles.txt&apos; missing</source>
+        <translation>Die Profildatei „profiles.txt“ fehlt</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_PROFILE_LINE</name>
+    <message>
+        <source>line</source>
+        <translation>Zeile</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_SELECT_DEVICE</name>
+    <message>
+        <source>Please select a manufacturer and device before adding your video files</source>
+        <translation>Bitte wählen Sie Hersteller und Gerät, bevor Sie Ihre Videodateien hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_WARNING</name>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+</context>
+<context>
+    <name>MainForm</name>
+    <message>
+        <source>1 file is still converting. Stop it and quit?</source>
+        <translation>1 Datei wird noch umgewandelt. Abbrechen und beenden?</translation>
+    </message>
+    <message>
+        <source>%1 files are still converting. Stop them and quit?</source>
+        <translation>%1 Dateien werden noch umgewandelt. Abbrechen und beenden?</translation>
+    </message>
+    <message>
+        <source>Stop and quit</source>
+        <translation>Abbrechen und beenden</translation>
+    </message>
+    <message>
+        <source>Keep converting</source>
+        <translation>Weiter umwandeln</translation>
+    </message>
+    <message>
+        <source>Video Files</source>
+        <translation>Videodateien</translation>
+    </message>
+    <message>
+        <source>All Files</source>
+        <translation>Alle Dateien</translation>
+    </message>
+    <message>
+        <source>Select files to convert</source>
+        <translation>Dateien zum Umwandeln auswählen</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is still converting. Stop it?</source>
+        <translation>„%1“ wird noch umgewandelt. Abbrechen?</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The converter did not run for this file.</source>
+        <translation>Der Konverter ist für diese Datei nicht gelaufen.</translation>
+    </message>
+    <message>
+        <source>The converter&apos;s last lines of output:</source>
+        <translation>Die letzten Ausgabezeilen des Konverters:</translation>
+    </message>
+    <message>
+        <source>The converted file is no longer there:</source>
+        <translation>Die umgewandelte Datei ist nicht mehr vorhanden:</translation>
+    </message>
+    <message>
+        <source>Could not open %1</source>
+        <translation>%1 konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Norvale opens files with xdg-open, which could not be started. Installing the xdg-utils package provides it.</source>
+        <translation>Norvale öffnet Dateien mit xdg-open, das nicht gestartet werden konnte. Es ist im Paket xdg-utils enthalten.</translation>
+    </message>
+    <message>
+        <source>The help page (help.html) was not found beside Norvale or in its data folder.</source>
+        <translation>Die Hilfeseite (help.html) wurde weder neben Norvale noch in seinem Datenordner gefunden.</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
+    </message>
+    <message>
+        <source>Converting</source>
+        <translation>Wird umgewandelt</translation>
+    </message>
+    <message>
+        <source>about %1 left</source>
+        <translation>noch etwa %1</translation>
+    </message>
+    <message>
+        <source>1 file converted</source>
+        <translation>1 Datei umgewandelt</translation>
+    </message>
+    <message>
+        <source>%1 files converted</source>
+        <translation>%1 Dateien umgewandelt</translation>
+    </message>
+    <message>
+        <source>%1 failed</source>
+        <translation>%1 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 stopped</source>
+        <translation>%1 abgebrochen</translation>
+    </message>
+    <message>
+        <source>Converting videos</source>
+        <translation>Videos werden umgewandelt</translation>
+    </message>
+    <message>
+        <source>Saved in %1</source>
+        <translation>Gespeichert in %1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Continue converting 1 file?</source>
+        <translation>Umwandlung von 1 Datei fortsetzen?</translation>
+    </message>
+    <message>
+        <source>Continue converting %1 files?</source>
+        <translation>Umwandlung von %1 Dateien fortsetzen?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>video converter</source>
+        <translation>Videokonverter</translation>
+    </message>
+    <message>
+        <source>Videos to convert</source>
+        <translation>Videos zum Umwandeln</translation>
+    </message>
+    <message>
+        <source>Add file(s)</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete from list</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Show videos</source>
+        <translation>Videos zeigen</translation>
+    </message>
+    <message>
+        <source>Save to folder</source>
+        <translation>Speichern in Ordner</translation>
+    </message>
+    <message>
+        <source>Select folder to save videos to</source>
+        <translation>Ordner zum Speichern der Videos wählen</translation>
+    </message>
+    <message>
+        <source>Follow us</source>
+        <translation>Folgen Sie uns</translation>
+    </message>
+    <message>
+        <source>Click to visit our Facebook page</source>
+        <translation>Klicken Sie, um unsere Facebook-Seite zu besuchen</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Advanced options</source>
+        <translation>Erweiterte Optionen</translation>
+    </message>
+    <message>
+        <source>Manufacturer</source>
+        <translation>Hersteller</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>File format</source>
+        <translation>Dateiformat</translation>
+    </message>
+    <message>
+        <source>Video codec</source>
+        <translation>Videocodec</translation>
+    </message>
+    <message>
+        <source>Audio codec</source>
+        <translation>Audiocodec</translation>
+    </message>
+    <message>
+        <source>Kbps</source>
+        <translation>kbit/s</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Auflösung</translation>
+    </message>
+    <message>
+        <source>Aspect ratio</source>
+        <translation>Seitenverhältnis</translation>
+    </message>
+    <message>
+        <source>Add files</source>
+        <translation>Dateien hinzufügen</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Add video</source>
+        <translation>Video hinzufügen</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Details…</source>
+        <translation>Details…</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Show in folder</source>
+        <translation>Im Ordner zeigen</translation>
+    </message>
+    <message>
+        <source>Convert again</source>
+        <translation>Erneut umwandeln</translation>
+    </message>
+    <message>
+        <source>Clear finished</source>
+        <translation>Fertige entfernen</translation>
+    </message>
+    <message>
+        <source>Clear queued</source>
+        <translation>Wartende entfernen</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeWindow</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>Overview</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 von %2 fertig</translation>
+    </message>
+    <message>
+        <source>%1 converting</source>
+        <translation>%1 in Umwandlung</translation>
+    </message>
+    <message>
+        <source>%1 waiting</source>
+        <translation>%1 wartend</translation>
+    </message>
+    <message>
+        <source>%1 failed</source>
+        <translation>%1 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 stopped</source>
+        <translation>%1 abgebrochen</translation>
+    </message>
+    <message>
+        <source>about %1 left</source>
+        <translation>noch etwa %1</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderPicture</name>
+    <message>
+        <source>Add your videos</source>
+        <translation>Ihre Videos hinzufügen</translation>
+    </message>
+    <message>
+        <source>Choose the manufacturer and the device below, then add your video files.</source>
+        <translation>Wählen Sie unten Hersteller und Gerät, dann fügen Sie Ihre Videodateien hinzu.</translation>
+    </message>
+    <message>
+        <source>Convert videos for your device</source>
+        <translation>Videos für Ihr Gerät umwandeln</translation>
+    </message>
+</context>
+<context>
+    <name>QueueListWidget</name>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+</context>
+<context>
+    <name>SETTINGS_NOT_SAVED</name>
+    <message>
+        <source>Your settings could not be saved to</source>
+        <translation>Ihre Einstellungen konnten nicht gespeichert werden in</translation>
+    </message>
+</context>
+<context>
+    <name>SETTINGS_NOT_SAVED_2</name>
+    <message>
+        <source>They apply until Norvale is closed.</source>
+        <translation>Sie gelten, bis Norvale geschlossen wird.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source> General </source>
+        <translation> Allgemein </translation>
+    </message>
+    <message>
+        <source>Extras</source>
+        <translation>Extras</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source> Conversions </source>
+        <translation> Umwandlungen </translation>
+    </message>
+    <message>
+        <source>Conversions at once</source>
+        <translation>Gleichzeitige Umwandlungen</translation>
+    </message>
+    <message>
+        <source> Converted files </source>
+        <translation> Umgewandelte Dateien </translation>
+    </message>
+    <message>
+        <source>Keep a copy of the original (unconverted) file</source>
+        <translation>Eine Kopie der (nicht umgewandelten) Originaldatei behalten</translation>
+    </message>
+    <message>
+        <source>Overwrite existing files</source>
+        <translation>Vorhandene Dateien überschreiben</translation>
+    </message>
+    <message>
+        <source>Video Quality</source>
+        <translation>Videoqualität</translation>
+    </message>
+    <message>
+        <source>Save original files to folder</source>
+        <translation>Originaldateien speichern in Ordner</translation>
+    </message>
+    <message>
+        <source>Save converted files to folder</source>
+        <translation>Umgewandelte Dateien speichern in Ordner</translation>
+    </message>
+    <message>
+        <source> Browser integration </source>
+        <translation> Browser-Einbindung </translation>
+    </message>
+    <message>
+        <source>Add Download button to Internet Explorer</source>
+        <translation>Download-Knopf zu Internet Explorer hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add Download button to Firefox</source>
+        <translation>Download-Knopf zu Firefox hinzufügen</translation>
+    </message>
+    <message>
+        <source>Not available in this version of Norvale</source>
+        <translation>In dieser Version von Norvale nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>You must be logged in as administrator
+to change these options</source>
+        <translation>Sie müssen als Administrator angemeldet sein,
+um diese Optionen zu ändern</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>Durchsuchen…</translation>
+    </message>
+    <message>
+        <source>Select folder to save videos to</source>
+        <translation>Ordner zum Speichern der Videos wählen</translation>
+    </message>
+</context>
+<context>
+    <name>Status</name>
+    <message>
+        <source>Queued</source>
+        <translation>Wartet</translation>
+    </message>
+    <message>
+        <source>Converting</source>
+        <translation>Wird umgewandelt</translation>
+    </message>
+    <message>
+        <source>Conversion done</source>
+        <translation>Umwandlung fertig</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Abgebrochen</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Done (copied, no quality lost)</source>
+        <translation>Fertig (kopiert, ohne Qualitätsverlust)</translation>
+    </message>
+    <message>
+        <source>Done (subtitles not kept)</source>
+        <translation>Fertig (ohne Untertitel)</translation>
+    </message>
+    <message>
+        <source>Done (copied, no quality lost; subtitles not kept)</source>
+        <translation>Fertig (kopiert, ohne Qualitätsverlust; ohne Untertitel)</translation>
+    </message>
+    <message>
+        <source>Problem handling video</source>
+        <translation>Problem bei der Verarbeitung des Videos</translation>
+    </message>
+    <message>
+        <source>The converter stopped making progress</source>
+        <translation>Der Konverter kommt nicht mehr voran</translation>
+    </message>
+    <message>
+        <source>Lost track of the converter</source>
+        <translation>Der Konverter ist nicht mehr erreichbar</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>Kein Platz mehr auf dem Datenträger</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>Speicherkontingent überschritten</translation>
+    </message>
+    <message>
+        <source>The converter could not finish writing the file</source>
+        <translation>Der Konverter konnte die Datei nicht fertig schreiben</translation>
+    </message>
+    <message>
+        <source>Input/Output names are the same</source>
+        <translation>Ein- und Ausgabedatei haben denselben Namen</translation>
+    </message>
+    <message>
+        <source>The converter wrote no output file</source>
+        <translation>Der Konverter hat keine Ausgabedatei geschrieben</translation>
+    </message>
+    <message>
+        <source>The converter wrote an empty file</source>
+        <translation>Der Konverter hat eine leere Datei geschrieben</translation>
+    </message>
+    <message>
+        <source>The converter wrote an incomplete file</source>
+        <translation>Der Konverter hat eine unvollständige Datei geschrieben</translation>
+    </message>
+    <message>
+        <source>The converted file has no picture</source>
+        <translation>Die umgewandelte Datei hat kein Bild</translation>
+    </message>
+    <message>
+        <source>The converted file has no sound</source>
+        <translation>Die umgewandelte Datei hat keinen Ton</translation>
+    </message>
+    <message>
+        <source>The file does not exist</source>
+        <translation>Die Datei existiert nicht</translation>
+    </message>
+    <message>
+        <source>This is a folder, not a video file</source>
+        <translation>Das ist ein Ordner, keine Videodatei</translation>
+    </message>
+    <message>
+        <source>This is a pipe, not a video file</source>
+        <translation>Das ist eine Pipe, keine Videodatei</translation>
+    </message>
+    <message>
+        <source>This is a device or special file, not a video file</source>
+        <translation>Das ist eine Geräte- oder Spezialdatei, keine Videodatei</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>Not a video file, or the file is damaged</source>
+        <translation>Keine Videodatei, oder die Datei ist beschädigt</translation>
+    </message>
+    <message>
+        <source>Permission denied: %1</source>
+        <translation>Zugriff verweigert: %1</translation>
+    </message>
+    <message>
+        <source>This ffmpeg has no encoder for %1</source>
+        <translation>Diesem ffmpeg fehlt ein Encoder für %1</translation>
+    </message>
+    <message>
+        <source>Could not run %1</source>
+        <translation>%1 konnte nicht gestartet werden</translation>
+    </message>
+    <message>
+        <source>Converter exited with code %1</source>
+        <translation>Der Konverter endete mit Code %1</translation>
+    </message>
+    <message>
+        <source>Converter ended by signal %1</source>
+        <translation>Der Konverter wurde durch Signal %1 beendet</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Fehler: %1</translation>
+    </message>
+    <message>
+        <source>It does not exist (any more).</source>
+        <translation>Es existiert nicht (mehr).</translation>
+    </message>
+    <message>
+        <source>No program to open it was found. Installing a video player (or a desktop environment) provides one.</source>
+        <translation>Es wurde kein Programm zum Öffnen gefunden. Ein Videoplayer (oder eine Desktop-Umgebung) bringt eines mit.</translation>
+    </message>
+    <message>
+        <source>The program set to open it failed, or none is set for this type of file.</source>
+        <translation>Das zum Öffnen eingestellte Programm ist gescheitert, oder für diesen Dateityp ist keines eingestellt.</translation>
+    </message>
+    <message>
+        <source>xdg-open could not be run.</source>
+        <translation>xdg-open konnte nicht gestartet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>SuggestPlayer</name>
+    <message>
+        <source>You need a video player</source>
+        <translation>Sie brauchen einen Videoplayer</translation>
+    </message>
+    <message>
+        <source>You downloaded a file it seems like you cannot play.</source>
+        <translation>Sie haben anscheinend eine Datei geladen, die Sie nicht abspielen können.</translation>
+    </message>
+    <message>
+        <source>You have just downloaded a file in @EXT@ format, and it seems like you do not have a player on your system that can play this type of file. We have a player that can play almost all movie and audio formats, including @EXT@ - it&apos;s called Orvex. Orvex is 100% free.</source>
+        <translation>Sie haben gerade eine Datei im Format @EXT@ geladen, und anscheinend gibt es auf Ihrem System keinen Player für diesen Dateityp. Wir haben einen Player, der fast alle Film- und Audioformate abspielt, auch @EXT@ – er heißt Orvex. Orvex ist völlig kostenlos.</translation>
+    </message>
+    <message>
+        <source>Click here to download Orvex to be able to play your @EXT@ file</source>
+        <translation>Hier klicken, um Orvex zu laden und Ihre @EXT@-Datei abzuspielen</translation>
+    </message>
+    <message>
+        <source>Do you want to try a new, free video player?</source>
+        <translation>Möchten Sie einen neuen, kostenlosen Videoplayer ausprobieren?</translation>
+    </message>
+    <message>
+        <source>Your current video player can probably play the file you downloaded, but ...</source>
+        <translation>Ihr Videoplayer kann die geladene Datei wahrscheinlich abspielen, aber …</translation>
+    </message>
+    <message>
+        <source>You have just downloaded a file in @EXT@ format, and it seems like you already have a player that can play it.We also have a player that can play almost all movie and audio formats, including @EXT@ - it&apos;s called Orvex. Orvex is 100% free and you are welcome to try it.</source>
+        <translation>Sie haben gerade eine Datei im Format @EXT@ geladen, und anscheinend haben Sie schon einen Player dafür. Wir haben ebenfalls einen Player, der fast alle Film- und Audioformate abspielt, auch @EXT@ – er heißt Orvex. Orvex ist völlig kostenlos, probieren Sie ihn gerne aus.</translation>
+    </message>
+    <message>
+        <source>Click here to download Orvex to play your @EXT@ file</source>
+        <translation>Hier klicken, um Orvex zu laden und Ihre @EXT@-Datei abzuspielen</translation>
+    </message>
+    <message>
+        <source>Do not suggest a player for this type of file again</source>
+        <translation>Für diesen Dateityp keinen Player mehr vorschlagen</translation>
+    </message>
+</context>
+<context>
+    <name>SuggestPlayerDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Usage</name>
+    <message>
+        <source>Usage: norvale --headless [OPTIONS] FILE...
+</source>
+        <translation>Aufruf: norvale --headless [OPTIONEN] DATEI...
+</translation>
+    </message>
+    <message>
+        <source>       norvale --headless [OPTIONS] --files-from LIST [FILE...]
+</source>
+        <translation>        norvale --headless [OPTIONEN] --files-from LISTE [DATEI...]
+</translation>
+    </message>
+    <message>
+        <source>Converts each FILE for the chosen device without opening a window.
+</source>
+        <translation>Wandelt jede DATEI für das gewählte Gerät um, ohne ein Fenster zu öffnen.
+</translation>
+    </message>
+    <message>
+        <source>Choices not given keep what was last chosen in the window.
+</source>
+        <translation>Nicht angegebene Einstellungen bleiben, wie sie zuletzt im Fenster gewählt wurden.
+</translation>
+    </message>
+    <message>
+        <source>  --manufacturer TEXT   device maker, e.g. &quot;Apple&quot;
+</source>
+        <translation>  --manufacturer TEXT   Gerätehersteller, z. B. „Apple“
+</translation>
+    </message>
+    <message>
+        <source>  --device TEXT         device model
+</source>
+        <translation>  --device TEXT         Gerätemodell
+</translation>
+    </message>
+    <message>
+        <source>  --format TEXT         file format (advanced options)
+</source>
+        <translation>  --format TEXT         Dateiformat (erweiterte Optionen)
+</translation>
+    </message>
+    <message>
+        <source>  --video-codec TEXT    video codec
+</source>
+        <translation>  --video-codec TEXT    Videocodec
+</translation>
+    </message>
+    <message>
+        <source>  --audio-codec TEXT    audio codec
+</source>
+        <translation>  --audio-codec TEXT    Audiocodec
+</translation>
+    </message>
+    <message>
+        <source>  --kbps TEXT           bit rate
+</source>
+        <translation>  --kbps TEXT           Bitrate
+</translation>
+    </message>
+    <message>
+        <source>  --resolution TEXT     resolution, e.g. 1280x720
+</source>
+        <translation>  --resolution TEXT     Auflösung, z. B. 1280x720
+</translation>
+    </message>
+    <message>
+        <source>  --aspect TEXT         aspect ratio, e.g. 16:9
+</source>
+        <translation>  --aspect TEXT         Seitenverhältnis, z. B. 16:9
+</translation>
+    </message>
+    <message>
+        <source>  --output DIR          output folder for this run (default: the saved one)
+</source>
+        <translation>  --output ORDNER       Zielordner für diesen Lauf (sonst der gespeicherte)
+</translation>
+    </message>
+    <message>
+        <source>  --jobs N              conversions at once for this run, 1 to 10
+</source>
+        <translation>  --jobs N              gleichzeitige Umwandlungen für diesen Lauf, 1 bis 10
+</translation>
+    </message>
+    <message>
+        <source>  --overwrite           replace existing output files
+</source>
+        <translation>  --overwrite           vorhandene Zieldateien ersetzen
+</translation>
+    </message>
+    <message>
+        <source>  --no-overwrite        keep them and write name_1, name_2 ... instead
+</source>
+        <translation>  --no-overwrite        sie behalten und stattdessen name_1, name_2 ... schreiben
+</translation>
+    </message>
+    <message>
+        <source>  --files-from LIST     also convert the files named in LIST, one a line
+</source>
+        <translation>  --files-from LISTE    auch die in LISTE genannten Dateien umwandeln, eine je Zeile
+</translation>
+    </message>
+    <message>
+        <source>                        (empty lines skipped, a final &quot;\r&quot; dropped); &quot;-&quot; reads
+</source>
+        <translation>                        (leere Zeilen übersprungen, ein &quot;\r&quot; am Ende entfernt); &quot;-&quot; liest
+</translation>
+    </message>
+    <message>
+        <source>                        standard input; may be given more than once
+</source>
+        <translation>                        die Standardeingabe; darf mehrmals angegeben werden
+</translation>
+    </message>
+    <message>
+        <source>  --null                the lists&apos; names end with a zero byte instead
+</source>
+        <translation>  --null                die Namen in den Listen enden stattdessen mit einem Nullbyte
+</translation>
+    </message>
+    <message>
+        <source>                        (find -print0); names are then taken exactly
+</source>
+        <translation>                        (find -print0); die Namen werden dann genau übernommen
+</translation>
+    </message>
+    <message>
+        <source>  --shard K/N           convert only the files at positions K, K+N, K+2N ...
+</source>
+        <translation>  --shard K/N           nur die Dateien an den Stellen K, K+N, K+2N ... umwandeln
+</translation>
+    </message>
+    <message>
+        <source>                        (from 0; 0 &lt;= K &lt; N) of the FILEs followed by the
+</source>
+        <translation>                        (ab 0; 0 &lt;= K &lt; N) der DATEIen, gefolgt von den
+</translation>
+    </message>
+    <message>
+        <source>                        lists, in that order: N runs given the same list
+</source>
+        <translation>                        Listen, in dieser Reihenfolge: N Läufe mit derselben Liste
+</translation>
+    </message>
+    <message>
+        <source>                        share it out, each file to exactly one of them
+</source>
+        <translation>                        teilen sie auf, jede Datei an genau einen von ihnen
+</translation>
+    </message>
+    <message>
+        <source>  --list-devices        print one &quot;manufacturer|device&quot; line per device
+</source>
+        <translation>  --list-devices        je Gerät eine Zeile &quot;Hersteller|Gerät&quot; ausgeben
+</translation>
+    </message>
+    <message>
+        <source>  --help, --version
+</source>
+        <translation>  --help, --version
+</translation>
+    </message>
+    <message>
+        <source>Exit status: 0 when every file was converted, 1 when a file was refused or
+</source>
+        <translation>Rückgabewert: 0, wenn jede Datei umgewandelt wurde, 1, wenn eine Datei abgelehnt
+</translation>
+    </message>
+    <message>
+        <source>failed, 2 for a usage error or a list that cannot be read.
+</source>
+        <translation>wurde oder fehlschlug, 2 bei einem Aufruffehler oder einer unlesbaren Liste.
+</translation>
+    </message>
+</context>
+<context>
+    <name>WindowApp</name>
+    <message>
+        <source>norvale: no display to open the window on.
+To convert without a window: norvale --headless --manufacturer ... --device ... FILE...
+</source>
+        <translation>norvale: kein Bildschirm, auf dem sich das Fenster öffnen ließe.
+Umwandeln ohne Fenster: norvale --headless --manufacturer ... --device ... DATEI...
+</translation>
+    </message>
+</context>
+</TS>

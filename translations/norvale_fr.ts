@@ -1,0 +1,1044 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>About</name>
+    <message>
+        <source>BSD license</source>
+        <translation>licence BSD</translation>
+    </message>
+    <message>
+        <source>Modified BSD license</source>
+        <translation>licence BSD modifiée</translation>
+    </message>
+    <message>
+        <source>The video converter used in @@APPNAME@@ is %1 (not found).</source>
+        <translation>Le convertisseur vidéo utilisé par @@APPNAME@@ est %1 (introuvable).</translation>
+    </message>
+    <message>
+        <source>The video converter used in @@APPNAME@@ is %1.</source>
+        <translation>Le convertisseur vidéo utilisé par @@APPNAME@@ est %1.</translation>
+    </message>
+    <message>
+        <source>The video converter used in @@APPNAME@@ is %1 using the following libraries: %2.</source>
+        <translation>Le convertisseur vidéo utilisé par @@APPNAME@@ est %1, avec les bibliothèques suivantes&#xa0;: %2.</translation>
+    </message>
+    <message>
+        <source>Version %1. Build date: %2</source>
+        <translation>Version %1. Date de compilation&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>%1 is a video converter by %2.</source>
+        <translation>%1 est un convertisseur vidéo de %2.</translation>
+    </message>
+    <message>
+        <source>Source code, license texts and build instructions for all open source libraries used with FFmpeg are available &lt;a href=&quot;@@APPSOURCEURL@@&quot;&gt;here&lt;/a&gt;.</source>
+        <translation>Le code source, les textes de licence et les instructions de compilation de toutes les bibliothèques libres utilisées avec FFmpeg sont disponibles &lt;a href=&quot;@@APPSOURCEURL@@&quot;&gt;ici&lt;/a&gt;.</translation>
+    </message>
+    <message>
+        <source>Debug log turned OFF</source>
+        <translation>Journal de débogage DÉSACTIVÉ</translation>
+    </message>
+    <message>
+        <source>Debug log turned ON - writing to %1</source>
+        <translation>Journal de débogage ACTIVÉ – écrit dans %1</translation>
+    </message>
+</context>
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+</context>
+<context>
+    <name>FORMMAIN_DELETE</name>
+    <message>
+        <source>Only waiting or finished files can be removed from the list.</source>
+        <translation>Seuls les fichiers en attente ou terminés peuvent être retirés de la liste.</translation>
+    </message>
+</context>
+<context>
+    <name>FORMMAIN_LOCKS</name>
+    <message>
+        <source>Could not initialize TCriticalSection object - OUT OF MEMORY. Please free some resources by stopping other applications and then try again</source>
+        <translation>Impossible de créer un verrou – MÉMOIRE SATURÉE. Fermez d&apos;autres applications pour libérer de la mémoire, puis réessayez.</translation>
+    </message>
+</context>
+<context>
+    <name>FORMMAIN_QUEUE</name>
+    <message>
+        <source>Could not initialize DownloadQueue object - OUT OF MEMORY. Please free some resources by stopping other applications and then try again</source>
+        <translation>Impossible de créer la file d&apos;attente – MÉMOIRE SATURÉE. Fermez d&apos;autres applications pour libérer de la mémoire, puis réessayez.</translation>
+    </message>
+</context>
+<context>
+    <name>Headless</name>
+    <message>
+        <source>nothing</source>
+        <translation>rien</translation>
+    </message>
+    <message>
+        <source>unknown %1 &quot;%2&quot;; offered: %3</source>
+        <translation>%1 inconnu(e)&#xa0;: «&#xa0;%2&#xa0;»&#xa0;; choix possibles&#xa0;: %3</translation>
+    </message>
+    <message>
+        <source>unknown device &quot;%1&quot;; offered:%2</source>
+        <translation>appareil inconnu&#xa0;: «&#xa0;%1&#xa0;»&#xa0;; choix possibles&#xa0;:%2</translation>
+    </message>
+    <message>
+        <source>manufacturer</source>
+        <translation>fabricant</translation>
+    </message>
+    <message>
+        <source>device</source>
+        <translation>appareil</translation>
+    </message>
+    <message>
+        <source>file format</source>
+        <translation>format de fichier</translation>
+    </message>
+    <message>
+        <source>video codec</source>
+        <translation>codec vidéo</translation>
+    </message>
+    <message>
+        <source>audio codec</source>
+        <translation>codec audio</translation>
+    </message>
+    <message>
+        <source>bit rate</source>
+        <translation>débit</translation>
+    </message>
+    <message>
+        <source>resolution</source>
+        <translation>résolution</translation>
+    </message>
+    <message>
+        <source>aspect ratio</source>
+        <translation>format d&apos;image</translation>
+    </message>
+    <message>
+        <source>no device chosen; use --manufacturer and --device (see --list-devices)</source>
+        <translation>aucun appareil choisi&#xa0;; indiquez --manufacturer et --device (voir --list-devices)</translation>
+    </message>
+    <message>
+        <source>Converting for %1 %2 into %3</source>
+        <translation>Conversion pour %1 %2 dans %3</translation>
+    </message>
+    <message>
+        <source>%1: not queued: no output format of this device matches the chosen options</source>
+        <translation>%1&#xa0;: non ajouté à la file&#xa0;: aucun format de sortie de cet appareil ne correspond aux options choisies</translation>
+    </message>
+    <message>
+        <source>Not converted:</source>
+        <translation>Non convertis&#xa0;:</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 failed, %3 stopped, %4 not queued</source>
+        <translation>%1 converti(s), %2 en échec, %3 arrêté(s), %4 non ajouté(s) à la file</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 failed, %3 not queued</source>
+        <translation>%1 converti(s), %2 en échec, %3 non ajouté(s) à la file</translation>
+    </message>
+    <message>
+        <source>stopping now</source>
+        <translation>arrêt immédiat</translation>
+    </message>
+    <message>
+        <source>interrupted, stopping the conversions</source>
+        <translation>interrompu, arrêt des conversions</translation>
+    </message>
+    <message>
+        <source>Try &apos;norvale --help&apos;.</source>
+        <translation>Pour en savoir plus&#xa0;: «&#xa0;norvale --help&#xa0;».</translation>
+    </message>
+    <message>
+        <source>Norvale %1 (built %2)</source>
+        <translation>Norvale %1 (compilé le %2)</translation>
+    </message>
+    <message>
+        <source>--output needs a folder</source>
+        <translation>--output demande un dossier</translation>
+    </message>
+    <message>
+        <source>an empty file name was given</source>
+        <translation>un nom de fichier vide a été donné</translation>
+    </message>
+    <message>
+        <source>no files to convert</source>
+        <translation>aucun fichier à convertir</translation>
+    </message>
+    <message>
+        <source>Shard %1/%2: %3 of %4 files</source>
+        <translation>Part %1/%2&#xa0;: %3 fichiers sur %4</translation>
+    </message>
+</context>
+<context>
+    <name>HeadlessOptions</name>
+    <message>
+        <source>option %1 needs a value</source>
+        <translation>l&apos;option %1 demande une valeur</translation>
+    </message>
+    <message>
+        <source>--files-from needs a file (&quot;-&quot; for standard input)</source>
+        <translation>--files-from demande un fichier («&#xa0;-&#xa0;» pour l&apos;entrée standard)</translation>
+    </message>
+    <message>
+        <source>--jobs takes a number from 1 to 10, not &apos;%1&apos;</source>
+        <translation>--jobs prend un nombre de 1 à 10, pas «&#xa0;%1&#xa0;»</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>option inconnue %1</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_CONVERTER_NOT_A_NAME</name>
+    <message>
+        <source>A converter in profiles.txt must be a program name without a folder (it is looked for in 3rdparty/ beside Norvale, then on PATH). These formats are left out:</source>
+        <translation>Un convertisseur dans profiles.txt doit être un nom de programme sans dossier (il est cherché dans 3rdparty/ à côté de Norvale, puis dans le PATH). Ces formats sont laissés de côté&#xa0;:</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_NOTICE</name>
+    <message>
+        <source>Notice</source>
+        <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_NO_OUTPUT_FORMATS</name>
+    <message>
+        <source>No output formats found for device</source>
+        <translation>Aucun format de sortie trouvé pour l&apos;appareil</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_PROFILES_MISSING</name>
+    <message>
+        <source>Profiles file &apos;profiles.txt&apos; missing</source>
+        <translation>Le fichier de profils «&#xa0;profiles.txt&#xa0;» est introuvable</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_PROFILE_LINE</name>
+    <message>
+        <source>line</source>
+        <translation>ligne</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_SELECT_DEVICE</name>
+    <message>
+        <source>Please select a manufacturer and device before adding your video files</source>
+        <translation>Choisissez un fabricant et un appareil avant d&apos;ajouter vos fichiers vidéo</translation>
+    </message>
+</context>
+<context>
+    <name>MSG_WARNING</name>
+    <message>
+        <source>Warning</source>
+        <translation>Avertissement</translation>
+    </message>
+</context>
+<context>
+    <name>MainForm</name>
+    <message>
+        <source>1 file is still converting. Stop it and quit?</source>
+        <translation>1 fichier est encore en cours de conversion. L&apos;arrêter et quitter&#xa0;?</translation>
+    </message>
+    <message>
+        <source>%1 files are still converting. Stop them and quit?</source>
+        <translation>%1 fichiers sont encore en cours de conversion. Les arrêter et quitter&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Stop and quit</source>
+        <translation>Arrêter et quitter</translation>
+    </message>
+    <message>
+        <source>Keep converting</source>
+        <translation>Continuer la conversion</translation>
+    </message>
+    <message>
+        <source>Video Files</source>
+        <translation>Fichiers vidéo</translation>
+    </message>
+    <message>
+        <source>All Files</source>
+        <translation>Tous les fichiers</translation>
+    </message>
+    <message>
+        <source>Select files to convert</source>
+        <translation>Choisir les fichiers à convertir</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is still converting. Stop it?</source>
+        <translation>«&#xa0;%1&#xa0;» est encore en cours de conversion. L&apos;arrêter&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>The converter did not run for this file.</source>
+        <translation>Le convertisseur n&apos;a pas été lancé pour ce fichier.</translation>
+    </message>
+    <message>
+        <source>The converter&apos;s last lines of output:</source>
+        <translation>Les dernières lignes affichées par le convertisseur&#xa0;:</translation>
+    </message>
+    <message>
+        <source>The converted file is no longer there:</source>
+        <translation>Le fichier converti n&apos;existe plus&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Could not open %1</source>
+        <translation>Impossible d&apos;ouvrir %1</translation>
+    </message>
+    <message>
+        <source>Norvale opens files with xdg-open, which could not be started. Installing the xdg-utils package provides it.</source>
+        <translation>Norvale ouvre les fichiers avec xdg-open, qui n&apos;a pas pu être lancé. Il est fourni par le paquet xdg-utils.</translation>
+    </message>
+    <message>
+        <source>The help page (help.html) was not found beside Norvale or in its data folder.</source>
+        <translation>La page d&apos;aide (help.html) est introuvable, ni à côté de Norvale ni dans son dossier de données.</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 Mo</translation>
+    </message>
+    <message>
+        <source>Converting</source>
+        <translation>Conversion en cours</translation>
+    </message>
+    <message>
+        <source>about %1 left</source>
+        <translation>environ %1 restantes</translation>
+    </message>
+    <message>
+        <source>1 file converted</source>
+        <translation>1 fichier converti</translation>
+    </message>
+    <message>
+        <source>%1 files converted</source>
+        <translation>%1 fichiers convertis</translation>
+    </message>
+    <message>
+        <source>%1 failed</source>
+        <translation>%1 en échec</translation>
+    </message>
+    <message>
+        <source>%1 stopped</source>
+        <translation>%1 arrêté(s)</translation>
+    </message>
+    <message>
+        <source>Converting videos</source>
+        <translation>Conversion de vidéos</translation>
+    </message>
+    <message>
+        <source>Saved in %1</source>
+        <translation>Enregistré dans %1</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Ouvrir le dossier</translation>
+    </message>
+    <message>
+        <source>Continue converting 1 file?</source>
+        <translation>Reprendre la conversion de 1 fichier&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Continue converting %1 files?</source>
+        <translation>Reprendre la conversion de %1 fichiers&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Oui</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Non</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>video converter</source>
+        <translation>convertisseur vidéo</translation>
+    </message>
+    <message>
+        <source>Videos to convert</source>
+        <translation>Vidéos à convertir</translation>
+    </message>
+    <message>
+        <source>Add file(s)</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Delete from list</source>
+        <translation>Retirer</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>Show videos</source>
+        <translation>Voir les vidéos</translation>
+    </message>
+    <message>
+        <source>Save to folder</source>
+        <translation>Enregistrer dans le dossier</translation>
+    </message>
+    <message>
+        <source>Select folder to save videos to</source>
+        <translation>Choisir le dossier où enregistrer les vidéos</translation>
+    </message>
+    <message>
+        <source>Follow us</source>
+        <translation>Suivez-nous</translation>
+    </message>
+    <message>
+        <source>Click to visit our Facebook page</source>
+        <translation>Cliquez pour visiter notre page Facebook</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Advanced options</source>
+        <translation>Options avancées</translation>
+    </message>
+    <message>
+        <source>Manufacturer</source>
+        <translation>Fabricant</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Appareil</translation>
+    </message>
+    <message>
+        <source>File format</source>
+        <translation>Format de fichier</translation>
+    </message>
+    <message>
+        <source>Video codec</source>
+        <translation>Codec vidéo</translation>
+    </message>
+    <message>
+        <source>Audio codec</source>
+        <translation>Codec audio</translation>
+    </message>
+    <message>
+        <source>Kbps</source>
+        <translation>kbit/s</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Résolution</translation>
+    </message>
+    <message>
+        <source>Aspect ratio</source>
+        <translation>Format d&apos;image</translation>
+    </message>
+    <message>
+        <source>Add files</source>
+        <translation>Ajouter des fichiers</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quitter</translation>
+    </message>
+    <message>
+        <source>Add video</source>
+        <translation>Ajouter une vidéo</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêter</translation>
+    </message>
+    <message>
+        <source>Details…</source>
+        <translation>Détails…</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Show in folder</source>
+        <translation>Afficher dans le dossier</translation>
+    </message>
+    <message>
+        <source>Convert again</source>
+        <translation>Convertir à nouveau</translation>
+    </message>
+    <message>
+        <source>Clear finished</source>
+        <translation>Retirer les terminés</translation>
+    </message>
+    <message>
+        <source>Clear queued</source>
+        <translation>Retirer les fichiers en attente</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeWindow</name>
+    <message>
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+</context>
+<context>
+    <name>Overview</name>
+    <message>
+        <source>%1 of %2 done</source>
+        <translation>%1 sur %2 terminé(s)</translation>
+    </message>
+    <message>
+        <source>%1 converting</source>
+        <translation>%1 en conversion</translation>
+    </message>
+    <message>
+        <source>%1 waiting</source>
+        <translation>%1 en attente</translation>
+    </message>
+    <message>
+        <source>%1 failed</source>
+        <translation>%1 en échec</translation>
+    </message>
+    <message>
+        <source>%1 stopped</source>
+        <translation>%1 arrêté(s)</translation>
+    </message>
+    <message>
+        <source>about %1 left</source>
+        <translation>environ %1 restantes</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderPicture</name>
+    <message>
+        <source>Add your videos</source>
+        <translation>Ajoutez vos vidéos</translation>
+    </message>
+    <message>
+        <source>Choose the manufacturer and the device below, then add your video files.</source>
+        <translation>Choisissez le fabricant et l&apos;appareil ci-dessous, puis ajoutez vos fichiers vidéo.</translation>
+    </message>
+    <message>
+        <source>Convert videos for your device</source>
+        <translation>Convertissez vos vidéos pour votre appareil</translation>
+    </message>
+</context>
+<context>
+    <name>QueueListWidget</name>
+    <message>
+        <source>Video</source>
+        <translation>Vidéo</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progression</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+</context>
+<context>
+    <name>SETTINGS_NOT_SAVED</name>
+    <message>
+        <source>Your settings could not be saved to</source>
+        <translation>Vos paramètres n&apos;ont pas pu être enregistrés dans</translation>
+    </message>
+</context>
+<context>
+    <name>SETTINGS_NOT_SAVED_2</name>
+    <message>
+        <source>They apply until Norvale is closed.</source>
+        <translation>Ils s&apos;appliquent jusqu&apos;à la fermeture de Norvale.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source> General </source>
+        <translation> Général </translation>
+    </message>
+    <message>
+        <source>Extras</source>
+        <translation>Extras</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source> Conversions </source>
+        <translation> Conversions </translation>
+    </message>
+    <message>
+        <source>Conversions at once</source>
+        <translation>Conversions simultanées</translation>
+    </message>
+    <message>
+        <source> Converted files </source>
+        <translation> Fichiers convertis </translation>
+    </message>
+    <message>
+        <source>Keep a copy of the original (unconverted) file</source>
+        <translation>Garder une copie du fichier d&apos;origine (non converti)</translation>
+    </message>
+    <message>
+        <source>Overwrite existing files</source>
+        <translation>Remplacer les fichiers existants</translation>
+    </message>
+    <message>
+        <source>Video Quality</source>
+        <translation>Qualité vidéo</translation>
+    </message>
+    <message>
+        <source>Save original files to folder</source>
+        <translation>Enregistrer les fichiers d&apos;origine dans le dossier</translation>
+    </message>
+    <message>
+        <source>Save converted files to folder</source>
+        <translation>Enregistrer les fichiers convertis dans le dossier</translation>
+    </message>
+    <message>
+        <source> Browser integration </source>
+        <translation> Intégration au navigateur </translation>
+    </message>
+    <message>
+        <source>Add Download button to Internet Explorer</source>
+        <translation>Ajouter un bouton de téléchargement à Internet Explorer</translation>
+    </message>
+    <message>
+        <source>Add Download button to Firefox</source>
+        <translation>Ajouter un bouton de téléchargement à Firefox</translation>
+    </message>
+    <message>
+        <source>Not available in this version of Norvale</source>
+        <translation>Non disponible dans cette version de Norvale</translation>
+    </message>
+    <message>
+        <source>You must be logged in as administrator
+to change these options</source>
+        <translation>Vous devez être connecté en administrateur
+pour modifier ces options</translation>
+    </message>
+    <message>
+        <source>Browse…</source>
+        <translation>Parcourir…</translation>
+    </message>
+    <message>
+        <source>Select folder to save videos to</source>
+        <translation>Choisir le dossier où enregistrer les vidéos</translation>
+    </message>
+</context>
+<context>
+    <name>Status</name>
+    <message>
+        <source>Queued</source>
+        <translation>En attente</translation>
+    </message>
+    <message>
+        <source>Converting</source>
+        <translation>Conversion en cours</translation>
+    </message>
+    <message>
+        <source>Conversion done</source>
+        <translation>Conversion terminée</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Arrêté</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Terminé</translation>
+    </message>
+    <message>
+        <source>Done (copied, no quality lost)</source>
+        <translation>Terminé (copié, sans perte de qualité)</translation>
+    </message>
+    <message>
+        <source>Done (subtitles not kept)</source>
+        <translation>Terminé (sous-titres non conservés)</translation>
+    </message>
+    <message>
+        <source>Done (copied, no quality lost; subtitles not kept)</source>
+        <translation>Terminé (copié, sans perte de qualité&#xa0;; sous-titres non conservés)</translation>
+    </message>
+    <message>
+        <source>Problem handling video</source>
+        <translation>Problème lors du traitement de la vidéo</translation>
+    </message>
+    <message>
+        <source>The converter stopped making progress</source>
+        <translation>Le convertisseur n&apos;avance plus</translation>
+    </message>
+    <message>
+        <source>Lost track of the converter</source>
+        <translation>Le convertisseur ne répond plus</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>Plus d&apos;espace libre sur le disque</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>Quota disque dépassé</translation>
+    </message>
+    <message>
+        <source>The converter could not finish writing the file</source>
+        <translation>Le convertisseur n&apos;a pas pu finir d&apos;écrire le fichier</translation>
+    </message>
+    <message>
+        <source>Input/Output names are the same</source>
+        <translation>Les fichiers d&apos;entrée et de sortie ont le même nom</translation>
+    </message>
+    <message>
+        <source>The converter wrote no output file</source>
+        <translation>Le convertisseur n&apos;a écrit aucun fichier</translation>
+    </message>
+    <message>
+        <source>The converter wrote an empty file</source>
+        <translation>Le convertisseur a écrit un fichier vide</translation>
+    </message>
+    <message>
+        <source>The converter wrote an incomplete file</source>
+        <translation>Le convertisseur a écrit un fichier incomplet</translation>
+    </message>
+    <message>
+        <source>The converted file has no picture</source>
+        <translation>Le fichier converti n&apos;a pas d&apos;image</translation>
+    </message>
+    <message>
+        <source>The converted file has no sound</source>
+        <translation>Le fichier converti n&apos;a pas de son</translation>
+    </message>
+    <message>
+        <source>The file does not exist</source>
+        <translation>Le fichier n&apos;existe pas</translation>
+    </message>
+    <message>
+        <source>This is a folder, not a video file</source>
+        <translation>C&apos;est un dossier, pas un fichier vidéo</translation>
+    </message>
+    <message>
+        <source>This is a pipe, not a video file</source>
+        <translation>C&apos;est un tube (pipe), pas un fichier vidéo</translation>
+    </message>
+    <message>
+        <source>This is a device or special file, not a video file</source>
+        <translation>C&apos;est un périphérique ou un fichier spécial, pas un fichier vidéo</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Permission refusée</translation>
+    </message>
+    <message>
+        <source>Not a video file, or the file is damaged</source>
+        <translation>Ce n&apos;est pas un fichier vidéo, ou le fichier est endommagé</translation>
+    </message>
+    <message>
+        <source>Permission denied: %1</source>
+        <translation>Permission refusée&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>This ffmpeg has no encoder for %1</source>
+        <translation>Ce ffmpeg n&apos;a pas d&apos;encodeur pour %1</translation>
+    </message>
+    <message>
+        <source>Could not run %1</source>
+        <translation>Impossible de lancer %1</translation>
+    </message>
+    <message>
+        <source>Converter exited with code %1</source>
+        <translation>Le convertisseur a quitté avec le code %1</translation>
+    </message>
+    <message>
+        <source>Converter ended by signal %1</source>
+        <translation>Le convertisseur a été arrêté par le signal %1</translation>
+    </message>
+    <message>
+        <source>Error: %1</source>
+        <translation>Erreur&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>It does not exist (any more).</source>
+        <translation>Il n&apos;existe pas (ou plus).</translation>
+    </message>
+    <message>
+        <source>No program to open it was found. Installing a video player (or a desktop environment) provides one.</source>
+        <translation>Aucun programme pour l&apos;ouvrir n&apos;a été trouvé. Un lecteur vidéo (ou un environnement de bureau) en fournit un.</translation>
+    </message>
+    <message>
+        <source>The program set to open it failed, or none is set for this type of file.</source>
+        <translation>Le programme choisi pour l&apos;ouvrir a échoué, ou aucun n&apos;est choisi pour ce type de fichier.</translation>
+    </message>
+    <message>
+        <source>xdg-open could not be run.</source>
+        <translation>xdg-open n&apos;a pas pu être lancé.</translation>
+    </message>
+</context>
+<context>
+    <name>SuggestPlayer</name>
+    <message>
+        <source>You need a video player</source>
+        <translation>Il vous faut un lecteur vidéo</translation>
+    </message>
+    <message>
+        <source>You downloaded a file it seems like you cannot play.</source>
+        <translation>Vous avez téléchargé un fichier que vous ne pouvez apparemment pas lire.</translation>
+    </message>
+    <message>
+        <source>You have just downloaded a file in @EXT@ format, and it seems like you do not have a player on your system that can play this type of file. We have a player that can play almost all movie and audio formats, including @EXT@ - it&apos;s called Orvex. Orvex is 100% free.</source>
+        <translation>Vous venez de télécharger un fichier au format @EXT@, et il semble qu&apos;aucun lecteur de votre système ne sache lire ce type de fichier. Nous avons un lecteur qui lit presque tous les formats vidéo et audio, dont @EXT@&#xa0;: il s&apos;appelle Orvex. Orvex est entièrement gratuit.</translation>
+    </message>
+    <message>
+        <source>Click here to download Orvex to be able to play your @EXT@ file</source>
+        <translation>Cliquez ici pour télécharger Orvex et lire votre fichier @EXT@</translation>
+    </message>
+    <message>
+        <source>Do you want to try a new, free video player?</source>
+        <translation>Voulez-vous essayer un nouveau lecteur vidéo gratuit&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Your current video player can probably play the file you downloaded, but ...</source>
+        <translation>Votre lecteur vidéo actuel peut sans doute lire le fichier téléchargé, mais…</translation>
+    </message>
+    <message>
+        <source>You have just downloaded a file in @EXT@ format, and it seems like you already have a player that can play it.We also have a player that can play almost all movie and audio formats, including @EXT@ - it&apos;s called Orvex. Orvex is 100% free and you are welcome to try it.</source>
+        <translation>Vous venez de télécharger un fichier au format @EXT@, et il semble que vous ayez déjà un lecteur capable de le lire. Nous avons aussi un lecteur qui lit presque tous les formats vidéo et audio, dont @EXT@&#xa0;: il s&apos;appelle Orvex. Orvex est entièrement gratuit, n&apos;hésitez pas à l&apos;essayer.</translation>
+    </message>
+    <message>
+        <source>Click here to download Orvex to play your @EXT@ file</source>
+        <translation>Cliquez ici pour télécharger Orvex et lire votre fichier @EXT@</translation>
+    </message>
+    <message>
+        <source>Do not suggest a player for this type of file again</source>
+        <translation>Ne plus proposer de lecteur pour ce type de fichier</translation>
+    </message>
+</context>
+<context>
+    <name>SuggestPlayerDialog</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Usage</name>
+    <message>
+        <source>Usage: norvale --headless [OPTIONS] FILE...
+</source>
+        <translation>Usage&#xa0;: norvale --headless [OPTIONS] FICHIER...
+</translation>
+    </message>
+    <message>
+        <source>       norvale --headless [OPTIONS] --files-from LIST [FILE...]
+</source>
+        <translation>       norvale --headless [OPTIONS] --files-from LISTE [FICHIER...]
+</translation>
+    </message>
+    <message>
+        <source>Converts each FILE for the chosen device without opening a window.
+</source>
+        <translation>Convertit chaque FICHIER pour l&apos;appareil choisi, sans ouvrir de fenêtre.
+</translation>
+    </message>
+    <message>
+        <source>Choices not given keep what was last chosen in the window.
+</source>
+        <translation>Les choix non indiqués restent ceux faits en dernier dans la fenêtre.
+</translation>
+    </message>
+    <message>
+        <source>  --manufacturer TEXT   device maker, e.g. &quot;Apple&quot;
+</source>
+        <translation>  --manufacturer TEXTE  fabricant de l&apos;appareil, par ex. «&#xa0;Apple&#xa0;»
+</translation>
+    </message>
+    <message>
+        <source>  --device TEXT         device model
+</source>
+        <translation>  --device TEXTE        modèle de l&apos;appareil
+</translation>
+    </message>
+    <message>
+        <source>  --format TEXT         file format (advanced options)
+</source>
+        <translation>  --format TEXTE        format de fichier (options avancées)
+</translation>
+    </message>
+    <message>
+        <source>  --video-codec TEXT    video codec
+</source>
+        <translation>  --video-codec TEXTE   codec vidéo
+</translation>
+    </message>
+    <message>
+        <source>  --audio-codec TEXT    audio codec
+</source>
+        <translation>  --audio-codec TEXTE   codec audio
+</translation>
+    </message>
+    <message>
+        <source>  --kbps TEXT           bit rate
+</source>
+        <translation>  --kbps TEXTE          débit
+</translation>
+    </message>
+    <message>
+        <source>  --resolution TEXT     resolution, e.g. 1280x720
+</source>
+        <translation>  --resolution TEXTE    résolution, par ex. 1280x720
+</translation>
+    </message>
+    <message>
+        <source>  --aspect TEXT         aspect ratio, e.g. 16:9
+</source>
+        <translation>  --aspect TEXTE        format d&apos;image, par ex. 16:9
+</translation>
+    </message>
+    <message>
+        <source>  --output DIR          output folder for this run (default: the saved one)
+</source>
+        <translation>  --output DOSSIER      dossier de sortie pour cette fois (sinon celui enregistré)
+</translation>
+    </message>
+    <message>
+        <source>  --jobs N              conversions at once for this run, 1 to 10
+</source>
+        <translation>  --jobs N              conversions simultanées pour cette fois, de 1 à 10
+</translation>
+    </message>
+    <message>
+        <source>  --overwrite           replace existing output files
+</source>
+        <translation>  --overwrite           remplacer les fichiers de sortie existants
+</translation>
+    </message>
+    <message>
+        <source>  --no-overwrite        keep them and write name_1, name_2 ... instead
+</source>
+        <translation>  --no-overwrite        les garder et écrire plutôt nom_1, nom_2...
+</translation>
+    </message>
+    <message>
+        <source>  --files-from LIST     also convert the files named in LIST, one a line
+</source>
+        <translation>  --files-from LISTE    convertir aussi les fichiers nommés dans LISTE, un par ligne
+</translation>
+    </message>
+    <message>
+        <source>                        (empty lines skipped, a final &quot;\r&quot; dropped); &quot;-&quot; reads
+</source>
+        <translation>                        (lignes vides ignorées, &quot;\r&quot; final supprimé)&#xa0;; &quot;-&quot; lit
+</translation>
+    </message>
+    <message>
+        <source>                        standard input; may be given more than once
+</source>
+        <translation>                        l&apos;entrée standard&#xa0;; peut être donné plusieurs fois
+</translation>
+    </message>
+    <message>
+        <source>  --null                the lists&apos; names end with a zero byte instead
+</source>
+        <translation>  --null                les noms des listes se terminent plutôt par un octet nul
+</translation>
+    </message>
+    <message>
+        <source>                        (find -print0); names are then taken exactly
+</source>
+        <translation>                        (find -print0)&#xa0;; les noms sont alors pris tels quels
+</translation>
+    </message>
+    <message>
+        <source>  --shard K/N           convert only the files at positions K, K+N, K+2N ...
+</source>
+        <translation>  --shard K/N           ne convertir que les fichiers aux positions K, K+N, K+2N...
+</translation>
+    </message>
+    <message>
+        <source>                        (from 0; 0 &lt;= K &lt; N) of the FILEs followed by the
+</source>
+        <translation>                        (à partir de 0&#xa0;; 0 &lt;= K &lt; N) des FICHIERs suivis des
+</translation>
+    </message>
+    <message>
+        <source>                        lists, in that order: N runs given the same list
+</source>
+        <translation>                        listes, dans cet ordre&#xa0;: N exécutions avec la même liste
+</translation>
+    </message>
+    <message>
+        <source>                        share it out, each file to exactly one of them
+</source>
+        <translation>                        se la partagent, chaque fichier à une seule d&apos;entre elles
+</translation>
+    </message>
+    <message>
+        <source>  --list-devices        print one &quot;manufacturer|device&quot; line per device
+</source>
+        <translation>  --list-devices        afficher une ligne &quot;fabricant|appareil&quot; par appareil
+</translation>
+    </message>
+    <message>
+        <source>  --help, --version
+</source>
+        <translation>  --help, --version
+</translation>
+    </message>
+    <message>
+        <source>Exit status: 0 when every file was converted, 1 when a file was refused or
+</source>
+        <translation>Code de sortie&#xa0;: 0 si chaque fichier a été converti, 1 si un fichier a été refusé
+</translation>
+    </message>
+    <message>
+        <source>failed, 2 for a usage error or a list that cannot be read.
+</source>
+        <translation>ou a échoué, 2 pour une erreur d&apos;utilisation ou une liste illisible.
+</translation>
+    </message>
+</context>
+<context>
+    <name>WindowApp</name>
+    <message>
+        <source>norvale: no display to open the window on.
+To convert without a window: norvale --headless --manufacturer ... --device ... FILE...
+</source>
+        <translation>norvale&#xa0;: aucun écran où ouvrir la fenêtre.
+Pour convertir sans fenêtre&#xa0;: norvale --headless --manufacturer ... --device ... FICHIER...
+</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// A job's status as the user reads it. The list keeps the English status
+// ("Queued", "Done (copied, no quality lost)", "Error: <reason>", "Stopped"),
+// which the code compares; the window and the terminal show this instead.
+// A reason without a translation is shown as it is.
+std::string ShownStatus(const std::string& status);
+
+// The reason of a failed job ("Error: " taken off) as the user reads it.
+std::string ShownReason(const std::string& reason);
