@@ -1,5 +1,7 @@
 #include "ui/QueueListView.h"
 
+#include "engine/MyVideo.h"
+
 std::string QueueListModel::subText(int row, int index) const {
   const auto& texts = rows.at(static_cast<size_t>(row)).subTexts;
   return index >= 0 && index < static_cast<int>(texts.size()) ? texts[static_cast<size_t>(index)] : std::string();
@@ -8,11 +10,18 @@ std::string QueueListModel::subText(int row, int index) const {
 int QueueListModel::appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) {
   rows.push_back(Row{caption, subTexts, data, {}});
   int row = rowCount() - 1;
+  if (data && !indexStale_) index_[data->id] = row;
   if (onChange) onChange(row);
   return row;
 }
 
 void QueueListModel::deleteRow(int row) {
+  const Row& gone = rows.at(static_cast<size_t>(row));
+  if (row == rowCount() - 1 && !indexStale_) {
+    if (gone.data) index_.erase(gone.data->id);
+  } else {
+    indexStale_ = true;
+  }
   rows.erase(rows.begin() + row);
   if (selected == row)
     selected = -1;
@@ -32,4 +41,18 @@ void QueueListModel::setSubText(int row, int index, const std::string& text) {
   if (texts.size() <= static_cast<size_t>(index)) texts.resize(static_cast<size_t>(index) + 1);
   texts[static_cast<size_t>(index)] = text;
   if (onChange) onChange(row);
+}
+
+int QueueListModel::rowOfJob(int32_t id) const {
+  if (indexStale_) rebuildIndex();
+  auto found = index_.find(id);
+  return found == index_.end() ? -1 : found->second;
+}
+
+void QueueListModel::rebuildIndex() const {
+  index_.clear();
+  index_.reserve(rows.size());
+  for (size_t row = 0; row < rows.size(); ++row)
+    if (rows[row].data) index_[rows[row].data->id] = static_cast<int>(row);
+  indexStale_ = false;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct MyVideo;
@@ -15,6 +17,9 @@ class QueueListView {
 
   virtual int rowCount() const = 0;
   virtual MyVideo* rowData(int row) const = 0;
+  // The row showing job id, -1 when none does. Called for every progress
+  // report, so it must not look through the rows.
+  virtual int rowOfJob(int32_t id) const = 0;
   virtual std::string caption(int row) const = 0;
   // Sub-text 0 (Size), 1 (Progress) or 2 (Status).
   virtual std::string subText(int row, int index) const = 0;
@@ -27,7 +32,7 @@ class QueueListView {
   virtual void setCaption(int row, const std::string& text) = 0;
   virtual void setSubText(int row, int index, const std::string& text) = 0;
 
-  // Repainting is suspended between these two (they nest).
+  // A run of changes (they nest); a list may hold its repaints until the end.
   virtual void beginUpdate() = 0;
   virtual void endUpdate() = 0;
 
@@ -38,8 +43,10 @@ class QueueListView {
   virtual void scrollToRow(int /*row*/) {}
 };
 
-// Plain rows in memory: the headless mode's list and the tests' recorder.
-// onChange, when set, is told of every change (row index, or -1 for a removal).
+// Plain rows in memory: the headless mode's list, the tests' recorder and the
+// storage behind the Qt list. onChange, when set, is told of every change
+// (row index, or -1 for a removal). rows is for reading; changes go through
+// the interface, which keeps the job index in step.
 class QueueListModel : public QueueListView {
  public:
   struct Row {
@@ -51,6 +58,7 @@ class QueueListModel : public QueueListView {
 
   int rowCount() const override { return static_cast<int>(rows.size()); }
   MyVideo* rowData(int row) const override { return rows.at(static_cast<size_t>(row)).data; }
+  int rowOfJob(int32_t id) const override;
   std::string caption(int row) const override { return rows.at(static_cast<size_t>(row)).caption; }
   std::string subText(int row, int index) const override;
   int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) override;
@@ -68,4 +76,12 @@ class QueueListModel : public QueueListView {
   int updateDepth = 0;
   int scrolledTo = -1;
   std::function<void(int row)> onChange;
+
+ private:
+  void rebuildIndex() const;
+  // Job id -> row. Appending keeps it; a removal in the middle shifts later
+  // rows, so it is rebuilt once at the next lookup instead of
+  // at every removal (clearing many rows stays linear).
+  mutable std::unordered_map<int32_t, int> index_;
+  mutable bool indexStale_ = false;
 };

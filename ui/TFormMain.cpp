@@ -147,10 +147,12 @@ void TFormMain::InitHandler(platform::Message& m) {
   SavedQueueContents saved;
   if (options_.keepQueue) saved = ReadSavedQueue(SavedQueuePath());
   DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Check parameters");
+  std::optional<OverviewBatch> batch(std::in_place, *this);
   for (const std::string& arg : options_.args) {
     DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Adding [%s]", arg.c_str());
     AddFileToQueue(arg);
   }
+  batch.reset();
   if (options_.keepQueue) {
     if (saved.state == SavedQueueContents::State::Corrupt) {
       // Kept aside for whoever looks into it; the next start asks nothing.
@@ -252,5 +254,6 @@ void TFormMain::OneInstance1InstanceStarted(const std::vector<std::string>& para
 
 void TFormMain::NewInstanceStartedHandler(platform::Message& m) {
   DefaultHandler(m);
+  OverviewBatch batch(*this);
   handoff_.NewInstanceStartedHandler();
 }

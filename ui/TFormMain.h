@@ -10,6 +10,7 @@
 #include "ui/LauncherProgress.h"
 #include "ui/MainWindowView.h"
 #include "ui/QueueListView.h"
+#include "ui/QueueOverview.h"
 
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class DownloadQueue;
@@ -164,6 +166,10 @@ class TFormMain {
   bool LockSuggest(const char* file, int line);
   bool UnlockSuggest(const char* file, int line);
 
+  // Job records held: one per row, plus at most one per worker for a row
+  // removed while the worker still names its last job.
+  size_t JobRecordCount() const { return records_.size() + parked_.size(); }
+
   // Whether the placeholder picture's cursor is the hand (over its button).
   bool placeholderHandCursor() const { return placeholderHand_; }
   // The placeholder picture's clickable area, in picture coordinates.
@@ -187,7 +193,16 @@ class TFormMain {
 
  private:
   // Finds the row whose job id a worker reports; -1 when the row is gone.
+  // The list keeps an index, so this costs the same with ten rows or ten
+  // thousand.
   int findRow(int32_t siteId) const;
+  // Removes a row and lets its job record go (see records_).
+  void DeleteRow(int row);
+  // Frees the parked records no worker names any more.
+  void FreeParkedRecords();
+  // Whether a worker's slot still names job id (it keeps a pointer to the
+  // record of its last job, also after the job ended).
+  bool WorkerNames(int32_t id) const;
   // The common start of the four row handlers: the id of the reporting
   // worker's job, or 0 when the report is to be ignored.
   int32_t reportedSiteId(platform::Message& message, const char* handler);
@@ -215,9 +230,16 @@ class TFormMain {
   // handlers change them (rows added, removed, their texts).
   std::unique_ptr<platform::RecursiveLock> gridViewLock_;
   std::unique_ptr<DownloadQueue> queue_;
-  // Every job record that got a row: a worker may point at one after its row
-  // is gone, so records live as long as the window.
-  std::vector<std::unique_ptr<MyVideo>> records_;
+  // The job record of every row, by job id. A removed row's record is freed
+  // at once unless a worker's slot still points at it (a slot keeps its last
+  // job's record until it takes the next job); then it is parked until the
+  // slot moves on. Waiting jobs' rows are only removed after removeSite, so
+  // the queue never holds a freed record.
+  std::unordered_map<int32_t, std::unique_ptr<MyVideo>> records_;
+  std::vector<std::unique_ptr<MyVideo>> parked_;
+  // Job ids by source file (weakly_canonical), so adding a file checks for
+  // the same file waiting or converting without looking through every row.
+  std::unordered_map<std::string, std::vector<int32_t>> jobsByFile_;
   bool placeholderHand_ = false;
   bool startFailed_ = false;
   // What a failed or stopped job left to read, by job id: the worker's own
@@ -229,8 +251,32 @@ class TFormMain {
   std::map<int32_t, JobDetails> details_;
 
   // The status line, the title's percentage and each running row's speed
-  // and time left, from the rows and the timings below.
-  void UpdateOverview();
+  // and time left, from the rows and the timings below. rowsChanged false:
+  // only a running job's progress moved, so the last count of the rows'
+  // states still holds and only the running rows are looked at.
+  void UpdateOverview(bool rowsChanged = true);
+  // The rows' states as last counted: the overview's one pass over every
+  // row, which a progress report skips.
+  struct RowCensus {
+    QueueCounts counts;
+    double converted = 0;          // converted files
+    int counted = 0;               // files that are or will be converted
+    std::vector<int32_t> running;  // running jobs, in row order
+  };
+  void TakeCensus();
+  RowCensus census_;
+  // Adding many files at once (dialog, drop, command line, a second start):
+  // the overview and the saved queue are brought up to date once, at the
+  // end, instead of after each file.
+  struct OverviewBatch {
+    explicit OverviewBatch(TFormMain& form) : form_(form) { ++form_.overviewBatch_; }
+    ~OverviewBatch();
+    OverviewBatch(const OverviewBatch&) = delete;
+    OverviewBatch& operator=(const OverviewBatch&) = delete;
+    TFormMain& form_;
+  };
+  int overviewBatch_ = 0;
+  bool overviewPending_ = false;
   // When each running job started (secondsNow) and how far it got, in
   // seconds of its source; by job id.
   struct RunTiming {

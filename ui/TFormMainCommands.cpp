@@ -76,6 +76,7 @@ bool TFormMain::AddFilesFromDialog() {
   filter += "|" + Tr("MainForm", "All Files") + "|*.*";
   auto files = view_.chooseFiles(Tr("MainForm", "Select files to convert"), filter);
   if (!files) return false;
+  OverviewBatch batch(*this);
   for (const std::string& file : *files) AddFileToQueue(file);
   if (view_.placeholderVisible()) view_.setPlaceholderVisible(false);
   return true;
@@ -106,6 +107,7 @@ std::vector<std::string> TFormMain::VideoFilesIn(const std::string& folder) {
 }
 
 void TFormMain::FilesDropped(const std::vector<std::string>& paths) {
+  OverviewBatch batch(*this);
   for (const std::string& path : paths) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
@@ -190,6 +192,7 @@ void TFormMain::StopAllJobs() {
   QueueListView& list = view_.queueList();
   std::vector<MyVideo*> jobs;
   for (int row = 0; row < list.rowCount(); ++row) jobs.push_back(list.rowData(row));
+  OverviewBatch batch(*this);
   for (MyVideo* job : jobs) StopJob(job);
 }
 
@@ -277,7 +280,7 @@ void TFormMain::ConvertAgainClick() {
     // The new row takes the old one's place; a converted one stays, as it
     // names a file that exists.
     LOCK_GRID();
-    list.deleteRow(row);
+    DeleteRow(row);
     UNLOCK_GRID();
   }
   AddFileToQueue(source);
@@ -317,7 +320,7 @@ void TFormMain::Clearfinished1Click() {
     for (int row = 0; row < list.rowCount();) {
       MyVideo* job = list.rowData(row);
       if (job && job->done)
-        list.deleteRow(row);
+        DeleteRow(row);
       else
         ++row;
     }

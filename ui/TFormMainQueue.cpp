@@ -94,10 +94,11 @@ std::string SameFileKey(const std::string& path) {
 
 int TFormMain::UnfinishedRowOf(const std::string& path) {
   QueueListView& list = view_.queueList();
-  std::string key = SameFileKey(path);
-  for (int row = 0; row < list.rowCount(); ++row) {
-    MyVideo* job = list.rowData(row);
-    if (job && !job->done && SameFileKey(job->url) == key) return row;
+  auto same = jobsByFile_.find(SameFileKey(path));
+  if (same == jobsByFile_.end()) return -1;
+  for (int32_t id : same->second) {
+    int row = list.rowOfJob(id);
+    if (row >= 0 && !list.rowData(row)->done) return row;
   }
   return -1;
 }
@@ -139,10 +140,11 @@ void TFormMain::AddFileToQueue(const std::string& path) {
         DebugLog(LOG_GENERAL, "TFormMain::AddFileToQueue: [%s] refused: %s", path.c_str(), problem.c_str());
         record->queued = false;
         record->done = true;
-        records_.push_back(std::move(job));
+        records_.emplace(id, std::move(job));
         list.appendRow(FileNamePart(path), {"", "", "Error: " + problem}, record);
       } else {
-        records_.push_back(std::move(job));
+        records_.emplace(id, std::move(job));
+        jobsByFile_[SameFileKey(path)].push_back(id);
         list.appendRow(FileNamePart(path), {MegabytesText(FileSizeOf(path)) + " MB", "", "Queued"}, record);
         if (queue_) queue_->addSite(record);
       }
@@ -159,16 +161,11 @@ void TFormMain::AddFileToQueue(const std::string& path) {
   UpdateOverview();
 }
 
-void TFormMain::UpdateOverview() {
+void TFormMain::TakeCensus() {
   QueueListView& list = view_.queueList();
-  QueueCounts counts;
+  RowCensus census;
+  QueueCounts& counts = census.counts;
   counts.total = list.rowCount();
-  double now = secondsNow();
-  double converted = 0;  // in files, the running ones in part
-  int counted = 0;       // files that are or will be converted
-  int64_t longestLeft = 0;
-  bool leftKnown = true;
-  int firstRunning = -1;
   for (int row = 0; row < list.rowCount(); ++row) {
     MyVideo* job = list.rowData(row);
     if (!job) continue;
@@ -176,8 +173,8 @@ void TFormMain::UpdateOverview() {
       std::string status = list.subText(row, 2);
       if (IsDoneStatus(status)) {
         ++counts.done;
-        ++counted;
-        converted += 1;
+        ++census.counted;
+        census.converted += 1;
       } else if (status == "Stopped") {
         ++counts.stopped;
       } else {
@@ -185,15 +182,43 @@ void TFormMain::UpdateOverview() {
       }
       continue;
     }
-    ++counted;
+    ++census.counted;
     if (job->queued) {
       ++counts.waiting;
       continue;
     }
     ++counts.converting;
-    if (firstRunning < 0) firstRunning = row;
+    census.running.push_back(job->id);
+  }
+  census_ = std::move(census);
+}
+
+TFormMain::OverviewBatch::~OverviewBatch() {
+  if (--form_.overviewBatch_ > 0 || !form_.overviewPending_) return;
+  form_.overviewPending_ = false;
+  form_.UpdateOverview();
+}
+
+void TFormMain::UpdateOverview(bool rowsChanged) {
+  if (overviewBatch_ > 0) {
+    overviewPending_ = true;
+    return;
+  }
+  if (rowsChanged) TakeCensus();
+  QueueListView& list = view_.queueList();
+  QueueCounts counts = census_.counts;
+  double now = secondsNow();
+  double converted = census_.converted;  // in files, the running ones in part
+  int counted = census_.counted;         // files that are or will be converted
+  int64_t longestLeft = 0;
+  bool leftKnown = true;
+  int firstRunning = -1;
+  for (int32_t id : census_.running) {
+    int row = findRow(id);
+    if (row < 0) continue;
+    if (firstRunning < 0 || row < firstRunning) firstRunning = row;
     std::string tip = "Converting";
-    auto timing = timing_.find(job->id);
+    auto timing = timing_.find(id);
     std::optional<int64_t> left;
     if (timing != timing_.end()) {
       const RunTiming& t = timing->second;
@@ -220,7 +245,8 @@ void TFormMain::UpdateOverview() {
   view_.setStatusLine(counts.total > 0 ? StatusLineText(counts) : std::string());
   bool busy = counts.converting + counts.waiting > 0;
   UpdateSession(busy);
-  SaveQueue();
+  // A progress report changes no file's place in the saved queue.
+  if (rowsChanged) SaveQueue();
   view_.setWindowCaption(busy && counted > 0
                              ? std::to_string(static_cast<int>(converted * 100 / counted)) + "% \u2013 Norvale"
                              : std::string("Norvale"));
@@ -287,8 +313,10 @@ void TFormMain::OfferSavedQueue(const std::vector<std::string>& saved) {
   if (!saved.empty()) {
     std::string question = saved.size() == 1 ? std::string("Continue converting 1 file?")
                                              : "Continue converting " + std::to_string(saved.size()) + " files?";
-    if (view_.ask(question, "Yes", "No"))
+    if (view_.ask(question, "Yes", "No")) {
+      OverviewBatch batch(*this);
       for (const std::string& file : saved) AddFileToQueue(file);
+    }
   }
   savingQueue_ = true;
   // Forces a write: "No" forgets the saved files even when nothing else is queued.
@@ -342,13 +370,38 @@ bool TFormMain::StopJob(MyVideo* job) {
   return queue_->stopJob(job);
 }
 
-int TFormMain::findRow(int32_t siteId) const {
+int TFormMain::findRow(int32_t siteId) const { return view_.queueList().rowOfJob(siteId); }
+
+void TFormMain::DeleteRow(int row) {
   QueueListView& list = view_.queueList();
-  for (int row = 0; row < list.rowCount(); ++row) {
-    MyVideo* job = list.rowData(row);
-    if (job && job->id == siteId) return row;
+  MyVideo* job = list.rowData(row);
+  list.deleteRow(row);
+  if (!job) return;
+  int32_t id = job->id;
+  details_.erase(id);
+  timing_.erase(id);
+  finishedBefore_.erase(id);
+  auto same = jobsByFile_.find(SameFileKey(job->url));
+  if (same != jobsByFile_.end()) {
+    std::erase(same->second, id);
+    if (same->second.empty()) jobsByFile_.erase(same);
   }
-  return -1;
+  auto record = records_.find(id);
+  if (record == records_.end()) return;  // a row some other code made
+  std::unique_ptr<MyVideo> owned = std::move(record->second);
+  records_.erase(record);
+  if (WorkerNames(id)) parked_.push_back(std::move(owned));
+}
+
+bool TFormMain::WorkerNames(int32_t id) const {
+  if (!queue_) return false;
+  for (DownloadQueueThreadInfo* info : queue_->threadInfo)
+    if (info && info->locked_getSiteID() == id) return true;
+  return false;
+}
+
+void TFormMain::FreeParkedRecords() {
+  std::erase_if(parked_, [this](const std::unique_ptr<MyVideo>& job) { return !WorkerNames(job->id); });
 }
 
 int32_t TFormMain::reportedSiteId(platform::Message& m, const char* handler) {
@@ -373,6 +426,8 @@ int32_t TFormMain::reportedSiteId(platform::Message& m, const char* handler) {
 void TFormMain::DownloadQueueUpdateStatusHandler(platform::Message& m) {
   int32_t id = reportedSiteId(m, "DownloadQueueUpdateStatusHandler");
   if (id == 0) return;
+  // A worker reports a new job: the record of its last one may go now.
+  if (!parked_.empty()) FreeParkedRecords();
   DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueUpdateStatusHandler: Site id [%d]. Locking grid", id);
   DownloadQueueThreadInfo* info = queue_->threadInfo[m.wParam];
   std::string status = info->locked_getStatusMsg();
@@ -466,7 +521,7 @@ void TFormMain::MessageHandler_UpdateProgress(platform::Message& m) {
   }
   DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: Unlock grid");
   UNLOCK_GRID();
-  UpdateOverview();
+  UpdateOverview(false);
   DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: END");
 }
 

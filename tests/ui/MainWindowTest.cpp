@@ -137,11 +137,11 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
   EXPECT_EQ(shown, QStringList({"1", "16:9", "1x1", "A", "Fake", "Test", "V", "mp4"}));
 
   QueueListWidget* list = window->listviewQueue();
-  QTreeWidgetItem* header = list->headerItem();
-  EXPECT_EQ(header->text(0), "Video");
-  EXPECT_EQ(header->text(1), "Size");
-  EXPECT_EQ(header->text(2), "Progress");
-  EXPECT_EQ(header->text(3), "Status");
+  auto header = [list](int column) { return list->model()->headerData(column, Qt::Horizontal).toString(); };
+  EXPECT_EQ(header(0), "Video");
+  EXPECT_EQ(header(1), "Size");
+  EXPECT_EQ(header(2), "Progress");
+  EXPECT_EQ(header(3), "Status");
   EXPECT_EQ(list->columnWidth(1), 70);
   EXPECT_EQ(list->columnWidth(2), 60);
   EXPECT_GE(list->columnWidth(3), 140);
@@ -167,13 +167,13 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
   EXPECT_EQ(list->subText(1, 1), "");
   EXPECT_EQ(list->subText(2, 2), "Converting");
 
-  list->setCurrentItem(list->topLevelItem(0));
+  list->setCurrentIndex(list->model()->index(0, 0));
   EXPECT_TRUE(window->button("Delete from list")->isEnabled());
   list->clearSelection();
 
   // A stopped row, and the failed row's details on a double-click.
   qtForm->AddFileToQueue(Source("speech-slow.mts", std::string(90 * 1024, 'x')));
-  list->setCurrentItem(list->topLevelItem(4));
+  list->setCurrentIndex(list->model()->index(4, 0));
   qtForm->StopClick();
   ProcessUntil([&] { return list->subText(4, 2) == "Stopped"; });
   QString detailsText;
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
     }
   });
   closer.start();
-  QRect failedRow = list->visualItemRect(list->topLevelItem(1));
+  QRect failedRow = list->visualRect(list->model()->index(1, 0));
   // A double-click as a window system delivers it: a click, then the
   // second press as a double-click.
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, failedRow.center());
@@ -328,7 +328,7 @@ TEST_F(MainWindowTest, ClosingWhileConvertingAsksFirst) {
   QueueListWidget* list = window->listviewQueue();
   qtForm->AddFileToQueue(Source("first.avi"));
   ProcessUntil([&] { return list->subText(0, 2) == "Done"; });
-  list->setCurrentItem(list->topLevelItem(0));
+  list->setCurrentIndex(list->model()->index(0, 0));
   QTest::keyClick(list, Qt::Key_Delete);
   EXPECT_EQ(list->rowCount(), 0);
 
@@ -375,7 +375,7 @@ TEST_F(MainWindowTest, ADroppedFolderQueuesItsVideos) {
   // A double-click on a converted file opens it.
   platform::RecordingShell shell;
   platform::ScopedShell useShell(&shell);
-  QRect first = list->visualItemRect(list->topLevelItem(0));
+  QRect first = list->visualRect(list->model()->index(0, 0));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
   EXPECT_EQ(shell.opened, std::vector<std::string>{dir + "out/a.mp4"});
@@ -536,7 +536,7 @@ TEST_F(MainWindowTest, ShortcutsRunTheirCommands) {
   ProcessUntil([&] { return list->subText(0, 2) == "Done"; });
 
   // Delete wherever the focus is in the window, not only in the list.
-  list->setCurrentItem(list->topLevelItem(0));
+  list->setCurrentIndex(list->model()->index(0, 0));
   window->button("Help")->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
   EXPECT_EQ(list->rowCount(), 0);

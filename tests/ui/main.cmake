@@ -1,4 +1,4 @@
 norvale_add_gtest(form_tests
-  SOURCES FormMainTest.cpp FormQueueTest.cpp FormSessionTest.cpp LauncherProgressTest.cpp
+  SOURCES FormMainTest.cpp FormQueueTest.cpp FormRowIndexTest.cpp FormSessionTest.cpp LauncherProgressTest.cpp
   LIBS norvale_ui
   LABELS sanitize threads)

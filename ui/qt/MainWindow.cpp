@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -388,9 +389,10 @@ void MainWindow::attach(TFormMain& form) {
   connect(button("Help"), &QPushButton::clicked, this, [&form] { form.ButtonHelpClick(); });
   connect(button("Show videos"), &QPushButton::clicked, this, [&form] { form.ButtonOpenSaveToClick(); });
   connect(button("Settings"), &QPushButton::clicked, this, [&form] { form.ButtonSettingsClick(); });
-  connect(list_, &QTreeWidget::itemSelectionChanged, this, [&form] { form.ListviewQueueSelectItem(); });
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [&form] { form.ListviewQueueSelectItem(); });
   list_->onDeleteKey = [&form] { form.ButtonDeleteURLClick(); };
-  connect(list_, &QTreeWidget::itemDoubleClicked, this, [&form] { form.ListviewQueueDblClick(); });
+  connect(list_, &QAbstractItemView::doubleClicked, this, [&form] { form.ListviewQueueDblClick(); });
   connect(list_, &QWidget::customContextMenuRequested, this, [this, &form](const QPoint& pos) {
     QMenu menu(this);
     connect(menu.addAction(QCoreApplication::translate("MainWindow", "Add video")), &QAction::triggered, this,

@@ -1,8 +1,8 @@
 #include "ui/qt/QueueListWidget.h"
 
+#include "ui/qt/QueueTableModel.h"
 #include "ui/qt/Style.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,9 +16,6 @@ constexpr int kStatusMinWidth = 140;
 constexpr QRgb kFailure = qRgb(196, 64, 52);
 constexpr QRgb kFailureLight = qRgb(248, 222, 219);
 
-QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string Std(const QString& s) { return s.toUtf8().toStdString(); }
-
 // Draws the Progress cell as a bar with the cell's own text ("37%") on it;
 // a job whose status tells of an error gets a bar in the warning colour.
 class ProgressDelegate : public QStyledItemDelegate {
@@ -27,7 +24,8 @@ class ProgressDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QString text = index.data().toString();
-    QString status = index.siblingAtColumn(3).data().toString();
+    // The status as the code wrote it (English), not as it is shown.
+    QString status = index.siblingAtColumn(3).data(Qt::UserRole).toString();
     bool failed = status.startsWith("Error") || status == "Stopped";
     if (failed) {
       // An empty red bar: the job ended without a file, and no percentage
@@ -72,10 +70,10 @@ class ProgressDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-QueueListWidget::QueueListWidget(QWidget* parent) : QTreeWidget(parent) {
-  setColumnCount(4);
-  setHeaderLabels({"Video", "Size", "Progress", "Status"});
+QueueListWidget::QueueListWidget(QWidget* parent) : QTreeView(parent), model_(new QueueTableModel(rows_, this)) {
+  setModel(model_);
   setRootIsDecorated(false);
+  setItemsExpandable(false);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -88,8 +86,6 @@ QueueListWidget::QueueListWidget(QWidget* parent) : QTreeWidget(parent) {
   h->setSectionResizeMode(2, QHeaderView::Fixed);
   h->setSectionResizeMode(3, QHeaderView::Interactive);
   h->setMinimumSectionSize(40);
-  headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-  headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
   setColumnWidth(1, kSizeWidth);
   setColumnWidth(2, kProgressWidth);
   setColumnWidth(3, kStatusMinWidth);
@@ -102,8 +98,12 @@ void QueueListWidget::fitNameColumn() {
   setColumnWidth(0, std::max(free, 80));
 }
 
+void QueueListWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+  QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void QueueListWidget::resizeEvent(QResizeEvent* event) {
-  QTreeWidget::resizeEvent(event);
+  QTreeView::resizeEvent(event);
   fitNameColumn();
 }
 
@@ -112,62 +112,65 @@ void QueueListWidget::keyPressEvent(QKeyEvent* event) {
     onDeleteKey();
     return;
   }
-  QTreeWidget::keyPressEvent(event);
+  QTreeView::keyPressEvent(event);
 }
 
-int QueueListWidget::rowCount() const { return topLevelItemCount(); }
+int QueueListWidget::rowCount() const { return rows_.rowCount(); }
 
 MyVideo* QueueListWidget::rowData(int row) const {
-  QTreeWidgetItem* it = topLevelItem(row);
-  return it ? reinterpret_cast<MyVideo*>(it->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+  return row >= 0 && row < rows_.rowCount() ? rows_.rowData(row) : nullptr;
 }
 
-std::string QueueListWidget::caption(int row) const { return Std(topLevelItem(row)->text(0)); }
+int QueueListWidget::rowOfJob(int32_t id) const { return rows_.rowOfJob(id); }
 
-std::string QueueListWidget::subText(int row, int index) const { return Std(topLevelItem(row)->text(index + 1)); }
+std::string QueueListWidget::caption(int row) const { return rows_.caption(row); }
+
+std::string QueueListWidget::subText(int row, int index) const { return rows_.subText(row, index); }
 
 int QueueListWidget::appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) {
-  auto* item = new QTreeWidgetItem();
-  item->setText(0, Text(caption));
-  item->setToolTip(0, Text(caption));
-  for (size_t i = 0; i < subTexts.size() && i < 3; ++i) item->setText(static_cast<int>(i) + 1, Text(subTexts[i]));
-  item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-  item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-  item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
-  addTopLevelItem(item);
-  return topLevelItemCount() - 1;
+  model_->beginAppend();
+  int row = rows_.appendRow(caption, subTexts, data);
+  model_->endAppend();
+  return row;
 }
 
-void QueueListWidget::deleteRow(int row) { delete takeTopLevelItem(row); }
+void QueueListWidget::deleteRow(int row) {
+  model_->beginRemove(row);
+  rows_.deleteRow(row);
+  model_->endRemove();
+}
 
 int QueueListWidget::selectedRow() const {
-  const auto selected = selectedItems();
-  return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+  const QModelIndexList selected = selectionModel()->selectedRows();
+  return selected.isEmpty() ? -1 : selected.first().row();
 }
 
-void QueueListWidget::setCaption(int row, const std::string& text) { topLevelItem(row)->setText(0, Text(text)); }
+void QueueListWidget::setCaption(int row, const std::string& text) {
+  if (rows_.caption(row) == text) return;
+  rows_.setCaption(row, text);
+  model_->cellChanged(row, 0);
+}
 
 void QueueListWidget::setSubText(int row, int index, const std::string& text) {
-  if (index < 0 || index > 2) return;
-  QTreeWidgetItem* it = topLevelItem(row);
-  it->setText(index + 1, Text(text));
-  if (index == 2) it->setToolTip(3, Text(text));
+  if (index < 0 || index > 2 || rows_.subText(row, index) == text) return;
+  rows_.setSubText(row, index, text);
+  // The Progress bar is drawn from the status too (red when it failed).
+  model_->cellChanged(row, index + 1);
+  if (index == 2) model_->cellChanged(row, 2);
 }
 
 void QueueListWidget::setRowToolTip(int row, const std::string& text) {
-  QTreeWidgetItem* it = topLevelItem(row);
-  if (!it) return;
-  for (int column : {1, 2}) it->setToolTip(column, Text(text));
+  // Tooltips are read from the model when the pointer rests, so changing one
+  // repaints nothing (running rows get a new one at every report).
+  if (row >= 0 && row < rows_.rowCount()) rows_.setRowToolTip(row, text);
 }
 
 void QueueListWidget::scrollToRow(int row) {
-  if (QTreeWidgetItem* it = topLevelItem(row)) scrollToItem(it);
+  if (row >= 0 && row < rows_.rowCount()) scrollTo(model_->index(row, 0));
 }
 
-void QueueListWidget::beginUpdate() {
-  if (updateDepth_++ == 0) setUpdatesEnabled(false);
-}
+// Qt already folds the repaints of many changes into one paint of what is in
+// sight; switching updates off and on would repaint the whole list each time.
+void QueueListWidget::beginUpdate() {}
 
-void QueueListWidget::endUpdate() {
-  if (updateDepth_ > 0 && --updateDepth_ == 0) setUpdatesEnabled(true);
-}
+void QueueListWidget::endUpdate() {}

@@ -2,18 +2,24 @@
 
 #include "ui/QueueListView.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <functional>
 
+class QueueTableModel;
+
 // The queue list: one row per job with its name, size, progress (drawn as a
-// bar, its text kept as "37%") and status.
-class QueueListWidget : public QTreeWidget, public QueueListView {
+// bar, its text kept as "37%") and status. A view over QueueTableModel with
+// rows of one height, so only the rows in sight are laid out and painted and
+// a change repaints its own cells: ten thousand queued files cost their
+// texts, not a widget item per cell.
+class QueueListWidget : public QTreeView, public QueueListView {
  public:
   explicit QueueListWidget(QWidget* parent);
 
   int rowCount() const override;
   MyVideo* rowData(int row) const override;
+  int rowOfJob(int32_t id) const override;
   std::string caption(int row) const override;
   std::string subText(int row, int index) const override;
   int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) override;
@@ -30,10 +36,16 @@ class QueueListWidget : public QTreeWidget, public QueueListView {
   std::function<void()> onDeleteKey;
 
  protected:
+  // QTreeView measures the first row again whenever it changes, to keep its
+  // row height: a few hundred microseconds for every report of the job in
+  // row 0. Rows here are one line of text and never change height, so a
+  // change only repaints its cell.
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void fitNameColumn();
-  int updateDepth_ = 0;
+  QueueListModel rows_;
+  QueueTableModel* model_;
 };

@@ -7,5 +7,6 @@ add_library(norvale_qtui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/PlatformChoice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QtMessageBoxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QueueListWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QueueTableModel.cpp
 )
 target_link_libraries(norvale_qtui PUBLIC norvale_ui norvale_qtdialogs norvale_qtstyle Qt6::Widgets)
