@@ -51,19 +51,34 @@ void DebugLogInit() {
   Preferences& p = Config().prefs;
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::create_directories(fs::path(p.debugLogFile).parent_path(), ec);
+  fs::path folder = fs::path(p.debugLogFile).parent_path();
+  fs::create_directories(folder, ec);
+  // Nowhere to log to yet: a log that was asked for and cannot be written
+  // is said on standard error.
+  if (ec && p.debugMask.load() != 0)
+    std::fprintf(stderr, "norvale: the debug log folder %s cannot be made: %s\n", folder.c_str(), ec.message().c_str());
   if (p.debugMask.load() != 0 && p.debugRotateAtStart) {
-    // The first failing step ends the rotation; a fresh log is made anyway.
+    // The first failing step ends the rotation; a fresh log is made anyway,
+    // and its first line says which step failed, on which file.
+    std::string failed;
     [&] {
       if (!fs::exists(p.debugLogFile, ec)) return;
-      if (fs::exists(p.debugLogFile2, ec) && !fs::remove(p.debugLogFile2, ec)) return;
+      if (fs::exists(p.debugLogFile2, ec) && !fs::remove(p.debugLogFile2, ec)) {
+        failed = "removing " + p.debugLogFile2 + ": " + ec.message();
+        return;
+      }
       if (fs::exists(p.debugLogFile1, ec)) {
         fs::rename(p.debugLogFile1, p.debugLogFile2, ec);
-        if (ec) return;
+        if (ec) {
+          failed = "renaming " + p.debugLogFile1 + ": " + ec.message();
+          return;
+        }
       }
       fs::rename(p.debugLogFile, p.debugLogFile1, ec);
+      if (ec) failed = "renaming " + p.debugLogFile + ": " + ec.message();
     }();
     if (FILE* f = std::fopen(p.debugLogFile.c_str(), "w")) std::fclose(f);
+    if (!failed.empty()) DebugLog(LOG_GENERAL, "DebugLogInit: the old logs were not rotated: %s", failed.c_str());
   }
   initialised = true;
 }

@@ -1,6 +1,7 @@
 #include "core/SysUtils.h"
 
 #include "core/Configuration.h"
+#include "core/DebugLog.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Process.h"
 #include "platform/SpecialFolders.h"
@@ -100,24 +101,35 @@ bool ShellMoveFile(const std::string& source, const std::string& target, bool /*
     }
   }
 
+  // Each failure names the file and the system's reason in the log: the
+  // caller only learns that the move failed.
+  auto failed = [&](const char* step, const fs::path& file) {
+    DebugLog(LOG_GENERAL, "ShellMoveFile: %s %s: %s", step, file.c_str(), ec.message().c_str());
+    return false;
+  };
   fs::rename(src, dest, ec);
   if (!ec) return true;
-  if (ec != std::errc::cross_device_link) return false;
+  if (ec != std::errc::cross_device_link) return failed("renaming", src);
 
   // Another file system: copy under a temporary name, then rename, so no
   // half-copied file ever carries the final name; the source goes last.
   fs::path temp = dest;
   temp += ".part-" + std::to_string(::getpid());
   if (!fs::copy_file(src, temp, fs::copy_options::overwrite_existing, ec)) {
-    fs::remove(temp, ec);
+    failed("copying to", temp);
+    std::error_code ignored;  // the copy's failure is the one that counts
+    fs::remove(temp, ignored);
     return false;
   }
   fs::rename(temp, dest, ec);
   if (ec) {
-    fs::remove(temp, ec);
+    failed("renaming", temp);
+    std::error_code ignored;
+    fs::remove(temp, ignored);
     return false;
   }
-  fs::remove(src, ec);
+  // The file has arrived; a source left behind is only logged.
+  if (!fs::remove(src, ec) && ec) failed("removing the moved", src);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/SharedBlock.h"
 
+#include "platform/ErrorText.h"
 #include "platform/SharedNames.h"
 
 #include <fcntl.h>
@@ -14,7 +15,7 @@ namespace platform {
 namespace {
 
 bool fail(std::string* error, const std::string& what, int err) {
-  if (error) *error = what + ": " + std::strerror(err);
+  if (error) *error = ErrnoText(what, err);
   return false;
 }
 
@@ -44,8 +45,7 @@ std::unique_ptr<SharedBlock> SharedBlock::open(const std::string& name, size_t s
     int err = errno;
     // Something is there that this user cannot open (another user's block, a
     // link, a folder, a block of ours without the owner's write bit).
-    if (InspectObjectFile(pathOf(name), nullptr) != NameState::Free)
-      return refuse(std::string("cannot be opened: ") + std::strerror(err));
+    if (InspectObjectFile(pathOf(name), nullptr) != NameState::Free) return refuse(ErrnoText("cannot be opened", err));
     fail(error, "shm_open " + name, err);
     return nullptr;
   }

@@ -1,5 +1,7 @@
 #include "platform/SharedNames.h"
 
+#include "platform/ErrorText.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,7 +79,7 @@ NameState InspectObjectFile(const std::string& path, std::string* why) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return NameState::Free;
-    if (why) *why = std::string("cannot be examined: ") + std::strerror(errno);
+    if (why) *why = ErrnoText("cannot be examined", errno);
     return NameState::NotOurs;
   }
   return Usable(st, why) ? NameState::Usable : NameState::NotOurs;
@@ -86,7 +88,7 @@ NameState InspectObjectFile(const std::string& path, std::string* why) {
 bool IsUsableObjectFile(int fd, std::string* why) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    if (why) *why = std::string("cannot be examined: ") + std::strerror(errno);
+    if (why) *why = ErrnoText("cannot be examined", errno);
     return false;
   }
   return Usable(st, why);

@@ -1,5 +1,7 @@
 #include "platform/SharedSemaphore.h"
 
+#include "platform/ErrorText.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +16,7 @@ namespace {
 constexpr mode_t kUserOnly = S_IRUSR | S_IWUSR;
 
 void setError(std::string* error, const std::string& what, int err) {
-  if (error) *error = what + ": " + std::strerror(err);
+  if (error) *error = ErrnoText(what, err);
 }
 
 // sem_open offers no descriptor, so ownership and mode are checked on the

@@ -1,5 +1,7 @@
 #include "ui/SavedQueue.h"
 
+#include "platform/ErrorText.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,7 +53,7 @@ std::string SavedQueuePath() {
 
 bool WriteSavedQueue(const std::string& path, const std::vector<std::string>& files, std::string* error) {
   auto fail = [&](const std::string& what) {
-    if (error) *error = what + " " + path + ": " + std::strerror(errno);
+    if (error) *error = platform::ErrnoText(what + " " + path, errno);
     return false;
   };
   if (files.empty()) {
@@ -65,8 +67,9 @@ bool WriteSavedQueue(const std::string& path, const std::vector<std::string>& fi
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return fail("Could not create a file beside");
   bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  // A failed close can be the first word of a failed write (NFS, quotas).
+  ok = ::close(fd) == 0 && ok;
   int savedErrno = errno;
-  ::close(fd);
   if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
   if (ok) savedErrno = errno;
   ::unlink(temporary.c_str());

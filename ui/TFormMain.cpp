@@ -9,8 +9,10 @@
 #include "core/Translate.h"
 #include "engine/DownloadQueue.h"
 #include "engine/MyVideo.h"
+#include "platform/ErrorText.h"
 #include "ui/SavedQueue.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -159,7 +161,9 @@ void TFormMain::InitHandler(platform::Message& m) {
       std::string path = SavedQueuePath();
       DebugLog(LOG_GENERAL, "TFormMain::InitHandler: saved queue %s refused (%s), kept as %s.corrupt", path.c_str(),
                saved.problem.c_str(), path.c_str());
-      std::rename(path.c_str(), (path + ".corrupt").c_str());
+      if (std::rename(path.c_str(), (path + ".corrupt").c_str()) != 0)
+        DebugLog(LOG_GENERAL, "TFormMain::InitHandler: %s",
+                 platform::ErrnoText("could not keep the saved queue aside: " + path, errno).c_str());
     }
     OfferSavedQueue(saved.files);
   }
@@ -217,7 +221,10 @@ void TFormMain::shutDown() {
     DebugLog(LOG_GENERAL, "TFormMain::shutDown: Signalling stop to download queue");
     try {
       queue_->stopDownloads(true);
+    } catch (const std::exception& e) {
+      DebugLog(LOG_GENERAL, "TFormMain::shutDown: EXCEPTION stopping the queue: %s", e.what());
     } catch (...) {
+      DebugLog(LOG_GENERAL, "TFormMain::shutDown: EXCEPTION stopping the queue");
     }
   }
   DebugLog(LOG_GENERAL, "TFormMain::shutDown: Wait for queue threads to shut down");
@@ -233,6 +240,7 @@ void TFormMain::shutDown() {
   try {
     loop_.quit();
   } catch (...) {
+    DebugLog(LOG_GENERAL, "TFormMain::shutDown: EXCEPTION ending the event loop");
   }
 }
 

@@ -153,9 +153,12 @@ void TFormMain::AddFileToQueue(const std::string& path) {
       // (or fail) unseen.
       if (view_.placeholderVisible()) view_.setPlaceholderVisible(false);
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
     // A failure here must not take the window down; the row may stay
     // without its job reaching the queue.
+    DebugLog(LOG_GENERAL, "TFormMain::AddFileToQueue: [%s] EXCEPTION %s", path.c_str(), e.what());
+  } catch (...) {
+    DebugLog(LOG_GENERAL, "TFormMain::AddFileToQueue: [%s] EXCEPTION", path.c_str());
   }
   UNLOCK_GRID();
   UpdateOverview();
