@@ -16,11 +16,12 @@ if(TARGET norvale AND NORVALE_HELP2MAN AND NORVALE_GZIP AND NORVALE_SANITIZE STR
   set(NORVALE_MAN_PAGE_FILE ${CMAKE_BINARY_DIR}/man/norvale.1)
   set(include_file ${CMAKE_CURRENT_LIST_DIR}/man/norvale.h2m)
   # The version from the project, not from --version, which adds the build
-  # date; gzip -n keeps the date out of the compressed page as well.
+  # date; gzip -n keeps the date out of the compressed page as well. The page
+  # is English whatever the builder's language: Norvale translates its help.
   add_custom_command(
     OUTPUT ${NORVALE_MAN_PAGE_FILE}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+    COMMAND ${CMAKE_COMMAND} -E env --unset=LANGUAGE LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
             ${NORVALE_HELP2MAN} --no-info --section=1 --version-string=${PROJECT_VERSION}
             --include=${include_file} --output=${NORVALE_MAN_PAGE_FILE} $<TARGET_FILE:norvale>
     COMMAND ${NORVALE_GZIP} -9nf ${NORVALE_MAN_PAGE_FILE}

@@ -38,11 +38,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 # The libraries come from dpkg-shlibdeps. Not linked, but run: ffmpeg for
 # every conversion, a Qt platform plugin to open a window at all (libqt6gui6
-# only recommends it); xdg-open for "Open folder" and the Wayland plugin are
-# welcome, not needed.
+# only recommends it); xdg-open for "Open folder", the Wayland plugin and Qt's
+# own translations (the dialogs' standard buttons) are welcome, not needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, qt6-translations-l10n")
 
 # Installed under DESTDIR with the configured prefix (/usr), so the data
 # folder compiled into the program is where the files land, and the

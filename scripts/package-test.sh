@@ -9,9 +9,6 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh" lintian appstream desktop-file-utils man-db
 
-deb=$("$root/scripts/package.sh" | tail -n 1)
-echo "Package: $deb"
-
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
@@ -28,6 +25,9 @@ fail() {
   echo "package-test: $*" >&2
   exit 1
 }
+
+"$root/scripts/package.sh" | tee "$work/package.log"
+deb=$(tail -n 1 "$work/package.log")
 
 # Errors fail; warnings are shown (data/debian/lintian-overrides holds the
 # tags that are understood and accepted).
@@ -49,9 +49,11 @@ version=$(run --version)
 [[ $version == "Norvale "* ]] || fail "norvale --version printed '$version'"
 run --headless --list-devices >"$work/devices" || fail "norvale --list-devices failed"
 IFS='|' read -r maker device <"$work/devices" || fail "norvale --list-devices listed no device"
+# MPEG-4 Part 2 in AVI, which no listed device takes as it is: a real
+# conversion, not a copy.
 ffmpeg -v error -nostdin -f lavfi -i testsrc=duration=1:size=160x120:rate=10 \
-  -f lavfi -i sine=duration=1 -pix_fmt yuv420p -shortest "$work/clip.mp4"
-run --headless --manufacturer "$maker" --device "$device" --output "$work/out" "$work/clip.mp4" ||
+  -f lavfi -i sine=duration=1 -c:v mpeg4 -c:a mp2 -shortest "$work/clip.avi"
+run --headless --manufacturer "$maker" --device "$device" --output "$work/out" "$work/clip.avi" ||
   fail "the installed norvale did not convert a clip for $maker $device"
 [ -n "$(find "$work/out" -type f -size +0)" ] || fail "no converted file in $work/out"
 
