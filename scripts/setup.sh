@@ -8,6 +8,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   ffmpeg xdg-utils dbus-daemon
   libgtest-dev libgmock-dev locales libbenchmark-dev
   fonts-dejavu-core
