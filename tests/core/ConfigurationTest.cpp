@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -206,49 +207,46 @@ TEST_F(ConfigurationTest, StrayLinesOutsideTheGroupStayOutside) {
   }
 }
 
-TEST_F(ConfigurationTest, LoadedNumbersAreKeptInRange) {
+// What the settings file holds is loaded as something usable: numbers kept in
+// range, folders absolute with their trailing separator, defaults for what is
+// empty or unreadable.
+TEST_F(ConfigurationTest, StoredValuesLoadAsUsableOnes) {
+  struct Loaded {
+    int convertTo = -1;
+    int maxThreads = 4;
+    int stallSeconds = 300;
+    std::string saveTo = Videos();
+    std::string saveOriginalTo = Videos() + "OriginalVideos/";
+  };
   struct Case {
     const char* stored;
-    int convertTo;
-    int maxThreads;
-    int stallSeconds;
+    Loaded loaded;
   } cases[] = {
-      {"ConvertTo=12\nMaxThreads=0\nConverterStallSeconds=0\n", 0, 1, 300},
-      {"ConvertTo=11\nMaxThreads=10\nConverterStallSeconds=10\n", 11, 10, 10},
-      {"ConvertTo=-5\nMaxThreads=-3\nConverterStallSeconds=-7\n", -5, 1, 300},
-      {"ConvertTo=0\nMaxThreads=11\nConverterStallSeconds=9\n", 0, 10, 10},
-      {"ConvertTo=1\nMaxThreads=1\nConverterStallSeconds=600\n", 1, 1, 600},
-      {"ConverterStallSeconds=2147483647\n", -1, 4, 86400},
-      {"ConverterStallSeconds=soon\n", -1, 4, 300},
+      {"ConvertTo=12\nMaxThreads=0\nConverterStallSeconds=0\n", {.convertTo = 0, .maxThreads = 1}},
+      {"ConvertTo=11\nMaxThreads=10\nConverterStallSeconds=10\n",
+       {.convertTo = 11, .maxThreads = 10, .stallSeconds = 10}},
+      {"ConvertTo=-5\nMaxThreads=-3\nConverterStallSeconds=-7\n", {.convertTo = -5, .maxThreads = 1}},
+      {"ConvertTo=0\nMaxThreads=11\nConverterStallSeconds=9\n", {.convertTo = 0, .maxThreads = 10, .stallSeconds = 10}},
+      {"ConvertTo=1\nMaxThreads=1\nConverterStallSeconds=600\n",
+       {.convertTo = 1, .maxThreads = 1, .stallSeconds = 600}},
+      {"ConverterStallSeconds=2147483647\n", {.stallSeconds = 86400}},
+      {"ConverterStallSeconds=soon\n", {}},
+      {"SaveTo=\"/media/out\"\nSaveOriginalTo=\"/keep\"\n", {.saveTo = "/media/out/", .saveOriginalTo = "/keep/"}},
+      {"SaveTo=\"\"\nSaveOriginalTo=\"\"\n", {}},
+      {"SaveTo=\nSaveOriginalTo=\n", {}},
+      {"SaveTo=\"/\"\nSaveOriginalTo=\"/\"\n", {.saveTo = "/"}},
+      {"SaveTo=Films\n", {.saveTo = TempHome() + "/Films/"}},
   };
   for (const Case& k : cases) {
+    SCOPED_TRACE(k.stored);
     WriteSettings(k.stored);
     Configuration c;
     c.LoadFromRegistry();
-    EXPECT_EQ(c.prefs.ConvertTo, k.convertTo) << k.stored;
-    EXPECT_EQ(c.prefs.MaxThreads, k.maxThreads) << k.stored;
-    EXPECT_EQ(c.prefs.ConverterStallSeconds, k.stallSeconds) << k.stored;
-  }
-}
-
-TEST_F(ConfigurationTest, FolderValuesGetTrailingSeparators) {
-  struct Case {
-    const char* stored;
-    std::string saveTo;
-    std::string saveOriginalTo;
-  } cases[] = {
-      {"SaveTo=\"/media/out\"\nSaveOriginalTo=\"/keep\"\n", "/media/out/", "/keep/"},
-      {"SaveTo=\"\"\nSaveOriginalTo=\"\"\n", Videos(), Videos() + "OriginalVideos/"},
-      {"SaveTo=\nSaveOriginalTo=\n", Videos(), Videos() + "OriginalVideos/"},
-      {"SaveTo=\"/\"\nSaveOriginalTo=\"/\"\n", "/", Videos() + "OriginalVideos/"},
-      {"SaveTo=Films\n", TempHome() + "/Films/", Videos() + "OriginalVideos/"},
-  };
-  for (const Case& k : cases) {
-    WriteSettings(k.stored);
-    Configuration c;
-    c.LoadFromRegistry();
-    EXPECT_EQ(c.prefs.SaveTo, k.saveTo) << k.stored;
-    EXPECT_EQ(c.prefs.SaveOriginalTo, k.saveOriginalTo) << k.stored;
+    EXPECT_EQ(c.prefs.ConvertTo, k.loaded.convertTo);
+    EXPECT_EQ(c.prefs.MaxThreads, k.loaded.maxThreads);
+    EXPECT_EQ(c.prefs.ConverterStallSeconds, k.loaded.stallSeconds);
+    EXPECT_EQ(c.prefs.SaveTo, k.loaded.saveTo);
+    EXPECT_EQ(c.prefs.SaveOriginalTo, k.loaded.saveOriginalTo);
   }
 }
 
@@ -317,12 +315,17 @@ TEST_F(ConfigurationTest, WaitingThreadTracesTheHolderEverySlice) {
     got = true;
     c.Prefs_Unlock("Waiter.cpp", 3);
   });
-  // Wait until the waiter has logged at least one timed-out slice.
+  // Wait until the waiter has logged at least one timed-out slice (500 ms),
+  // for 30 s at most; the holder lets go either way, so the waiter ends.
   std::string log;
-  while (log.find("WaitForSingleObject returned 258") == std::string::npos) {
+  bool sliceLogged = false;
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !sliceLogged && std::chrono::steady_clock::now() < deadline;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     log = ReadFile(p.debugLogFile);
+    sliceLogged = log.find("WaitForSingleObject returned 258") != std::string::npos;
   }
+  EXPECT_TRUE(sliceLogged) << log;
   EXPECT_FALSE(got);
   // A thread that does not hold the lock cannot release it; the trace says so.
   std::thread stranger([&] { c.Prefs_Unlock("Stranger.cpp", 5); });

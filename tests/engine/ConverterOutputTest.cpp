@@ -50,55 +50,62 @@ TEST(ParseClockTime, IgnoresTheLocalesDecimalComma) {
   EXPECT_EQ(seconds, 91);
 }
 
-TEST_F(Output, DurationThenTimeLinesGiveProgress) {
-  feed("Input #0, avi, from 'x.avi':\n  Duration: 00:01:30.60, start: 0.000000, bitrate: 1 kb/s\n");
-  EXPECT_EQ(output.duration(), 91);
-  feed("frame=  1 fps=0.0 size=   1kB time=00:00:45.20 bitrate= 1.0kbits/s speed=1x\r");
-  std::vector<std::pair<int64_t, int64_t>> expected = {{45, 91}};
-  EXPECT_EQ(progress, expected);
+// The converter's text arrives in chunks cut anywhere: what each sequence of
+// chunks gives as the duration and the progress reports (elapsed, duration),
+// with nothing left waiting after the last line end.
+TEST(OutputChunks, GiveTheDurationAndTheProgress) {
+  using Progress = std::vector<std::pair<int64_t, int64_t>>;
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    int64_t duration;
+    Progress progress;
+  };
+  const Case cases[] = {
+      {"duration, then a time line",
+       {"Input #0, avi, from 'x.avi':\n  Duration: 00:01:30.60, start: 0.000000, bitrate: 1 kb/s\n",
+        "frame=  1 fps=0.0 size=   1kB time=00:00:45.20 bitrate= 1.0kbits/s speed=1x\r"},
+       91,
+       {{45, 91}}},
+      // Only the first duration that is not 0 counts; times before it are
+      // no progress.
+      {"time before any duration, an unknown one, then two",
+       {"size= 1kB time=00:00:01.00 bitrate=1\n", "  Duration: N/A, bitrate: N/A\n",
+        "size= 1kB time=00:00:02.00 bitrate=1\n",
+        "  Duration: 00:00:10.00\n  Duration: 00:00:20.00\nsize= 1kB time=00:00:05.00 bitrate=1\n"},
+       10,
+       {{5, 10}}},
+      {"the duration tag at the end of a line", {"Duration:\n", "00:00:10.00\n"}, 0, {}},
+      {"carriage returns split when no line feed is waiting",
+       {"Duration: 00:00:10.00\n", "size= time=00:00:01.00 \rsize= time=00:00:02.00 \rsize= time=00:00:03.00 \r"},
+       10,
+       {{1, 10}, {2, 10}, {3, 10}}},
+      // A, carriage return, B, line feed: one segment; only its first time=
+      // counts.
+      {"a line feed later in the buffer wins over an earlier carriage return",
+       {"Duration: 00:00:10.00\n", "size= time=00:00:04.00 \rsize= time=00:00:06.00 \n"},
+       10,
+       {{4, 10}}},
+      {"a line split across chunks", {"  Dura", "tion: 00:00:", "08.00, start\n"}, 8, {}},
+      {"text after a zero byte in a chunk", {std::string("Duration: 00:00:05.00\n\0ignored", 30)}, 5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Progress progress;
+    ConverterOutput output(nullptr, [&](int64_t e, int64_t d) { progress.emplace_back(e, d); });
+    for (const std::string& chunk : c.chunks) output.addChunk(chunk.data(), static_cast<int>(chunk.size()));
+    EXPECT_EQ(output.duration(), c.duration);
+    EXPECT_EQ(progress, c.progress);
+    EXPECT_EQ(output.fillCount(), 0);
+  }
 }
 
-TEST_F(Output, TimeBeforeAnyDurationAndAnUnknownDurationAreIgnored) {
-  feed("size= 1kB time=00:00:01.00 bitrate=1\n");
-  feed("  Duration: N/A, bitrate: N/A\n");
-  feed("size= 1kB time=00:00:02.00 bitrate=1\n");
-  EXPECT_EQ(output.duration(), 0);
-  EXPECT_TRUE(progress.empty());
-  // Only the first duration that is not 0 counts.
-  feed("  Duration: 00:00:10.00\n  Duration: 00:00:20.00\nsize= 1kB time=00:00:05.00 bitrate=1\n");
-  std::vector<std::pair<int64_t, int64_t>> expected = {{5, 10}};
-  EXPECT_EQ(progress, expected);
-}
-
-TEST_F(Output, DurationTagAtTheEndOfALineReadsNothing) {
-  feed("Duration:\n");
-  feed("00:00:10.00\n");
-  EXPECT_EQ(output.duration(), 0);
-}
-
-TEST_F(Output, CarriageReturnsSplitWhenNoLineFeedIsWaiting) {
-  feed("Duration: 00:00:10.00\n");
-  feed("size= time=00:00:01.00 \rsize= time=00:00:02.00 \rsize= time=00:00:03.00 \r");
-  std::vector<std::pair<int64_t, int64_t>> expected = {{1, 10}, {2, 10}, {3, 10}};
-  EXPECT_EQ(progress, expected);
-}
-
-TEST_F(Output, ALineFeedLaterInTheBufferWinsOverAnEarlierCarriageReturn) {
-  feed("Duration: 00:00:10.00\n");
-  // A, carriage return, B, line feed: one segment; only its first time= counts.
-  feed("size= time=00:00:04.00 \rsize= time=00:00:06.00 \n");
-  std::vector<std::pair<int64_t, int64_t>> expected = {{4, 10}};
-  EXPECT_EQ(progress, expected);
-}
-
-TEST_F(Output, LinesSplitAcrossChunksAreJoined) {
+// A line waits in the buffer until its end arrives.
+TEST_F(Output, APartLineWaitsForItsEnd) {
   feed("  Dura");
   feed("tion: 00:00:");
   EXPECT_EQ(output.duration(), 0);
   EXPECT_GT(output.fillCount(), 0);
-  feed("08.00, start\n");
-  EXPECT_EQ(output.duration(), 8);
-  EXPECT_EQ(output.fillCount(), 0);
 }
 
 TEST_F(Output, AChunkThatDoesNotFitDropsTheUnsplitText) {
@@ -111,15 +118,6 @@ TEST_F(Output, AChunkThatDoesNotFitDropsTheUnsplitText) {
   ASSERT_EQ(output.fillCount(), 19999);
   feed("Duration: 00:00:07.00\n");  // does not fit: the 19999 waiting bytes are dropped
   EXPECT_EQ(output.duration(), 7);
-  EXPECT_EQ(output.fillCount(), 0);
-}
-
-TEST_F(Output, TextAfterAZeroByteInAChunkIsNotTaken) {
-  std::string chunk("Duration: 00:00:05.00\n", 22);
-  chunk += '\0';
-  chunk += "ignored";
-  output.addChunk(chunk.data(), static_cast<int>(chunk.size()));
-  EXPECT_EQ(output.duration(), 5);
   EXPECT_EQ(output.fillCount(), 0);
 }
 
@@ -136,11 +134,13 @@ TEST_F(Output, LastMessageSkipsProgressAndTheClosingSummary) {
 // What went wrong first is the cause: an MP3's cover picture that MP4 cannot
 // hold, after which the audio encoder's complaint comes last.
 TEST_F(Output, FirstErrorIsTheFirstLineThatReadsAsOne) {
-  feed("Input #0, mp3, from 'song.mp3':\n  Stream #0:1: Video: mjpeg, (attached pic)\n"
-       "Stream mapping:\n  Stream #0:1 -> #0:0 (mjpeg -> h264)\n");
+  feed(
+      "Input #0, mp3, from 'song.mp3':\n  Stream #0:1: Video: mjpeg, (attached pic)\n"
+      "Stream mapping:\n  Stream #0:1 -> #0:0 (mjpeg -> h264)\n");
   EXPECT_EQ(output.firstError(), "");
-  feed("[mp4 @ 0x55] Could not find tag for codec mjpeg in stream #1, codec not currently supported in container\n"
-       "[aac @ 0x56] Qavg: nan\nConversion failed!\n");
+  feed(
+      "[mp4 @ 0x55] Could not find tag for codec mjpeg in stream #1, codec not currently supported in container\n"
+      "[aac @ 0x56] Qavg: nan\nConversion failed!\n");
   EXPECT_EQ(output.firstError(),
             "[mp4 @ 0x55] Could not find tag for codec mjpeg in stream #1, codec not currently supported in container");
   EXPECT_EQ(output.lastMessage(), "[aac @ 0x56] Qavg: nan");

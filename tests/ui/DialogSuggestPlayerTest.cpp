@@ -79,45 +79,68 @@ class DialogSuggestPlayer : public ::testing::Test {
   TFormSuggestPlayer form{view};
 };
 
-constexpr const char* kFirstCaption = "You need a video player";
-constexpr const char* kSecondCaption = "Do you want to try a new, free video player?";
+// Each answer of the desktop gets its wording, for the type asked about, and
+// the dialog's tick is stored (and saved, even when it did not change).
+TEST_F(DialogSuggestPlayer, EachAnswerGetsItsWordingAndTheTickIsStored) {
+  struct Case {
+    const char* name;
+    int extId;
+    const char* mime;    // the type asked about
+    const char* player;  // the desktop's default application, "" for none
+    bool tick;           // the user ticks "do not show again"
+    const char* caption;
+    const char* subCaption;
+    const char* description;
+    const char* webLabel;
+    bool storedMP4, storedFLV, stored3GP;  // the flags in the file afterwards
+  };
+  constexpr const char* kFirstCaption = "You need a video player";
+  constexpr const char* kSecondCaption = "Do you want to try a new, free video player?";
+  constexpr const char* kSecondSubCaption =
+      "Your current video player can probably play the file you downloaded, but ...";
+  const Case cases[] = {
+      {"no player", 1, "video/mp4", "", true, kFirstCaption, "You downloaded a file it seems like you cannot play.",
+       "You have just downloaded a file in .MP4 format, and it seems like you do not have a player on your system that "
+       "can play this type of file. We have a player that can play almost all movie and audio formats, including .MP4 "
+       "- it's called Orvex. Orvex is 100% free.",
+       "Click here to download Orvex to be able to play your .MP4 file", false, true, true},
+      {"another player", 3, "video/3gpp", "vlc.desktop", false, kSecondCaption, kSecondSubCaption,
+       "You have just downloaded a file in .3GP format, and it seems like you already have a player that can play "
+       "it.We also have a player that can play almost all movie and audio formats, including .3GP - it's called "
+       "Orvex. Orvex is 100% free and you are welcome to try it.",
+       "Click here to download Orvex to play your .3GP file", true, true, true},
+      // Only "Orvex" with its capital is Orvex itself.
+      {"orvex in small letters", 2, "video/x-flv", "orvex.desktop", false, kSecondCaption, kSecondSubCaption,
+       "You have just downloaded a file in .FLV format, and it seems like you already have a player that can play "
+       "it.We also have a player that can play almost all movie and audio formats, including .FLV - it's called "
+       "Orvex. Orvex is 100% free and you are welcome to try it.",
+       "Click here to download Orvex to play your .FLV file", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    shell.asked.clear();
+    shell.defaults.clear();
+    shell.defaults[c.mime] = c.player;
+    view = RecordingSuggestView{};
+    view.tickOnShow = c.tick;
+    locks.taken = 0;
 
-TEST_F(DialogSuggestPlayer, NoPlayerGetsTheFirstWordingAndTheTickIsStored) {
-  view.tickOnShow = true;
-  Run(1);
-
-  EXPECT_EQ(shell.asked, std::vector<std::string>{"video/mp4"});
-  EXPECT_EQ(view.shown, 1);
-  EXPECT_EQ(view.caption, kFirstCaption);
-  EXPECT_EQ(view.subCaption, "You downloaded a file it seems like you cannot play.");
-  EXPECT_EQ(view.description,
-            "You have just downloaded a file in .MP4 format, and it seems like you do not have a player on your "
-            "system that can play this type of file. We have a player that can play almost all movie and audio "
-            "formats, including .MP4 - it's called Orvex. Orvex is 100% free.");
-  EXPECT_EQ(view.webLabel, "Click here to download Orvex to be able to play your .MP4 file");
-  EXPECT_EQ(locks.taken, 1);
-  EXPECT_EQ(locks.held, 0);
-
-  EXPECT_FALSE(Config().prefs.SuggestPlayerMP4);
-  EXPECT_FALSE(Stored()->prefs.SuggestPlayerMP4);
-  EXPECT_TRUE(Stored()->prefs.SuggestPlayerFLV);
-}
-
-TEST_F(DialogSuggestPlayer, AnotherPlayerGetsTheSecondWordingAndOkStoresYes) {
-  shell.defaults["video/3gpp"] = "vlc.desktop";
-  Run(3);
-
-  EXPECT_EQ(shell.asked, std::vector<std::string>{"video/3gpp"});
-  EXPECT_EQ(view.caption, kSecondCaption);
-  EXPECT_EQ(view.subCaption, "Your current video player can probably play the file you downloaded, but ...");
-  EXPECT_EQ(view.description,
-            "You have just downloaded a file in .3GP format, and it seems like you already have a player that can "
-            "play it.We also have a player that can play almost all movie and audio formats, including .3GP - it's "
-            "called Orvex. Orvex is 100% free and you are welcome to try it.");
-  EXPECT_EQ(view.webLabel, "Click here to download Orvex to play your .3GP file");
-  // Stored (and saved) although it did not change.
-  ASSERT_TRUE(std::filesystem::exists(Configuration::SettingsPath()));
-  EXPECT_NE(testing_support::ReadFile(Configuration::SettingsPath()).find("SuggestPlayer3GP=1"), std::string::npos);
+    Run(c.extId);
+    EXPECT_EQ(shell.asked, std::vector<std::string>{c.mime});
+    EXPECT_EQ(view.shown, 1);
+    EXPECT_EQ(view.caption, c.caption);
+    EXPECT_EQ(view.subCaption, c.subCaption);
+    EXPECT_EQ(view.description, c.description);
+    EXPECT_EQ(view.webLabel, c.webLabel);
+    EXPECT_EQ(locks.taken, 1);
+    EXPECT_EQ(locks.held, 0);
+    ASSERT_TRUE(std::filesystem::exists(Configuration::SettingsPath()));
+    auto stored = Stored();
+    EXPECT_EQ(stored->prefs.SuggestPlayerMP4, c.storedMP4);
+    EXPECT_EQ(stored->prefs.SuggestPlayerFLV, c.storedFLV);
+    EXPECT_EQ(stored->prefs.SuggestPlayer3GP, c.stored3GP);
+  }
 }
 
 TEST_F(DialogSuggestPlayer, NothingIsShownOrStoredWithoutAnAnswer) {
@@ -156,13 +179,6 @@ TEST_F(DialogSuggestPlayer, NothingIsShownOrStoredWithoutAnAnswer) {
     EXPECT_EQ(locks.taken, 1);
     EXPECT_EQ(locks.held, 0);
   }
-}
-
-TEST_F(DialogSuggestPlayer, OrvexIsMatchedWithItsCapital) {
-  shell.defaults["video/x-flv"] = "orvex.desktop";
-  Run(2);
-  EXPECT_EQ(view.shown, 1);
-  EXPECT_EQ(view.caption, kSecondCaption);
 }
 
 TEST_F(DialogSuggestPlayer, TheTickStaysForTheNextTypeAndAFailedShowStillAnswers) {
