@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,21 @@ struct ProgramResult {
 };
 // Runs a program to its end (no shell), collecting its output.
 ProgramResult RunProgram(const std::vector<std::string>& argv);
+
+// Sets an environment variable (nullptr: removes it) for the programs
+// started while it lives, which inherit this process's environment, and puts
+// the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 }  // namespace testing_support
