@@ -78,6 +78,9 @@ void SuggestPlayerCheck::run(int extId) {
   } catch (...) {
     player.reset();
   }
+  // The three trace lines keep their wording ("registry" for the desktop's
+  // default-application lookup) on purpose, so existing log readers and
+  // greps keep working.
   if (!player) {
     DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_CheckSuggestPlayer: Exception checking registry");
   } else if (player->empty()) {

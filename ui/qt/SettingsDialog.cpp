@@ -88,7 +88,7 @@ QWidget* SettingsDialog::BuildGeneralPage() {
   QLabel* qualityLabel = Label(QT_TRANSLATE_NOOP("SettingsDialog", "Video Quality"), files);
   QLabel* originalsLabel = Label(QT_TRANSLATE_NOOP("SettingsDialog", "Save original files to folder"), files);
   QWidget* originalsBox = FolderBox(EditSaveOriginalTo, BrowseSaveOriginalTo);
-  // A quality to pick among a site's streams and a copy of the original as
+  // A quality to pick among a site's streams and a copy of the source file as
   // downloaded mean nothing for local files; OK leaves their stored values alone.
   for (QWidget* unused : std::initializer_list<QWidget*>{qualityLabel, ComboDownloadVideoQuality, originalsLabel,
                                                          originalsBox, CheckSaveOriginal})
