@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,32 +51,64 @@ std::atomic<unsigned> temporaryCounter{0};
 
 constexpr char kPartTag[] = ".part-";
 
-// The process id in a name made by UniqueSuffix: ".<name>.part-<pid>-<n>"
-// optionally followed by an extension; 0 when the name has another form.
-pid_t PartFileOwner(const std::string& name) {
-  if (name.size() < 2 || name[0] != '.') return 0;
+// The machine in part-file names: a process id means something only where it
+// was taken, and an output folder may be shared by runs on several machines
+// (a batch split across a cluster, a network share), or by containers, each
+// of which has a host name of its own.
+std::string MakeHostTag() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char* c = host; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "h%08x", hash);
+  return tag;
+}
+
+// Who made a part file: ".<name>.part-h<host>-<pid>-<n>" (or, as earlier
+// versions wrote it, ".<name>.part-<pid>-<n>", taken as this machine's),
+// optionally followed by an extension. pid 0 when the name has another form.
+struct PartOwner {
+  std::string host;  // "h" and 8 hex digits; empty for the earlier form
+  pid_t pid = 0;
+};
+
+PartOwner PartFileOwner(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return {};
   size_t tag = name.rfind(kPartTag);
-  if (tag == std::string::npos || tag < 2) return 0;
+  if (tag == std::string::npos || tag < 2) return {};
   size_t p = tag + sizeof kPartTag - 1;
+  PartOwner owner;
+  if (p < name.size() && name[p] == 'h') {
+    size_t hexEnd = p + 1;
+    while (hexEnd < name.size() && hexEnd - p <= 8 && std::isxdigit(static_cast<unsigned char>(name[hexEnd])) &&
+           !std::isupper(static_cast<unsigned char>(name[hexEnd])))
+      ++hexEnd;
+    if (hexEnd - p != 9 || hexEnd >= name.size() || name[hexEnd] != '-') return {};
+    owner.host = name.substr(p, 9);
+    p = hexEnd + 1;
+  }
   auto digits = [&](size_t from) {
     size_t to = from;
     while (to < name.size() && name[to] >= '0' && name[to] <= '9') ++to;
     return to;
   };
   size_t pidEnd = digits(p);
-  if (pidEnd == p || pidEnd - p > 9 || pidEnd >= name.size() || name[pidEnd] != '-') return 0;
+  if (pidEnd == p || pidEnd - p > 9 || pidEnd >= name.size() || name[pidEnd] != '-') return {};
   size_t counterEnd = digits(pidEnd + 1);
-  if (counterEnd == pidEnd + 1) return 0;
+  if (counterEnd == pidEnd + 1) return {};
   // What follows the counter is nothing or the destination's extension.
-  if (counterEnd != name.size() && (name[counterEnd] != '.' || counterEnd + 1 == name.size())) return 0;
-  if (name.find('.', counterEnd + 1) != std::string::npos) return 0;
-  return static_cast<pid_t>(std::stol(name.substr(p, pidEnd - p)));
+  if (counterEnd != name.size() && (name[counterEnd] != '.' || counterEnd + 1 == name.size())) return {};
+  if (name.find('.', counterEnd + 1) != std::string::npos) return {};
+  owner.pid = static_cast<pid_t>(std::stol(name.substr(p, pidEnd - p)));
+  return owner;
 }
 
 bool ProcessLives(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 std::string UniqueSuffix() {
-  return ".part-" + std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter.fetch_add(1) + 1);
+  return ".part-" + PartFileHostTag() + "-" + std::to_string(::getpid()) + "-" +
+         std::to_string(temporaryCounter.fetch_add(1) + 1);
 }
 
 // ".<name><tail>" in folder, with the name shortened (never inside a UTF-8
@@ -195,6 +229,11 @@ bool WrittenByThisRun(const std::string& path) {
   return Written().count(key) != 0;
 }
 
+const std::string& PartFileHostTag() {
+  static const std::string tag = MakeHostTag();
+  return tag;
+}
+
 int SweepStalePartFiles(const std::string& folder) {
   std::string key = NormalisedAbsolute(folder);
   {
@@ -206,8 +245,11 @@ int SweepStalePartFiles(const std::string& folder) {
   int removed = 0;
   while (dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
-    pid_t owner = PartFileOwner(name);
-    if (owner <= 0 || owner == ::getpid() || ProcessLives(owner)) continue;
+    PartOwner owner = PartFileOwner(name);
+    // Another machine's process cannot be asked whether it lives: its files
+    // stay, whatever their process id means here.
+    if (owner.pid <= 0 || (!owner.host.empty() && owner.host != PartFileHostTag())) continue;
+    if (owner.pid == ::getpid() || ProcessLives(owner.pid)) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;

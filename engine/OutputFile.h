@@ -46,10 +46,12 @@ void MarkWrittenByThisRun(const std::string& path);
 bool WrittenByThisRun(const std::string& path);
 
 // A name in the destination's folder that is plainly unfinished (hidden,
-// marked partial, unique to this process and call) but ends in the
+// marked partial, unique to this machine, process and call) but ends in the
 // destination's own extension, so the converter still picks its container by
-// it: "/out/clip.mp4" gives "/out/.clip.mp4.part-<pid>-<n>.mp4".
+// it: "/out/clip.mp4" gives "/out/.clip.mp4.part-h<host>-<pid>-<n>.mp4".
 std::string TemporaryOutputName(const std::string& destination);
+// "h" and 8 hex digits from this machine's host name: the <host> above.
+const std::string& PartFileHostTag();
 
 enum class CommitResult { Committed, DestinationExists, Failed };
 
@@ -67,8 +69,10 @@ bool WriteWholeFile(const std::string& path, const std::string& text, bool repla
 
 // Removes the temporary files (TemporaryOutputName, WriteWholeFile) that a
 // Norvale process which no longer lives left in folder, e.g. after it was
-// killed. Only regular files of this user whose name has that exact form and
-// whose process is gone; a live process's file and anything else stay. Runs
+// killed. Only regular files of this user whose name has that exact form,
+// made on this machine (or without a machine, as earlier versions named
+// them), whose process is gone; a live process's file, another machine's and
+// anything else stay. Runs
 // once per folder and process; later calls for the same folder do nothing.
 // Returns how many files were removed.
 int SweepStalePartFiles(const std::string& folder);

@@ -52,7 +52,7 @@ std::string FormatOfEncoder(const std::string& encoder) {
 }
 
 // The path a "<path>: Permission denied" line names. Norvale's temporary
-// output (".<name>.part-<pid>-<n><ext>") stands for its folder, which is
+// output (".<name>.part-h<host>-<pid>-<n><ext>") stands for its folder, which is
 // what the user has to put right.
 std::string DeniedPath(std::string_view line) {
   constexpr std::string_view kDenied = ": Permission denied";

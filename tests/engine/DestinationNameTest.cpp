@@ -157,7 +157,8 @@ TEST(DestinationName, ANameIsHeldUntilItsJobEnds) {
 
 TEST(OutputFile, TemporaryNameIsHiddenPartialAndKeepsTheExtension) {
   std::string name = TemporaryOutputName("/out/my clip.mp4");
-  EXPECT_EQ(name.rfind("/out/.my clip.mp4.part-" + std::to_string(::getpid()) + "-", 0), 0u) << name;
+  EXPECT_EQ(name.rfind("/out/.my clip.mp4.part-" + PartFileHostTag() + "-" + std::to_string(::getpid()) + "-", 0), 0u)
+      << name;
   EXPECT_EQ(name.substr(name.size() - 4), ".mp4");
   EXPECT_NE(TemporaryOutputName("/out/my clip.mp4"), name);
 

@@ -213,19 +213,27 @@ TEST(PartFileSweep, RemovesOnlyPartFilesOfEndedProcesses) {
   std::string dir = MakeTempDir("sweep");
   std::string dead = std::to_string(DeadProcessId());
   std::string live = std::to_string(::getppid());
-  const std::vector<std::string> removed = {".clip.mp4.part-" + dead + "-1.mp4", ".clip.mp4.sh.part-" + dead + "-7"};
+  const std::string here = PartFileHostTag();
+  const std::vector<std::string> removed = {
+      ".clip.mp4.part-" + here + "-" + dead + "-1.mp4", ".clip.mp4.sh.part-" + here + "-" + dead + "-7",
+      ".old.mp4.part-" + dead + "-5.mp4",  // named by an earlier version: this machine's
+  };
   const std::vector<std::string> kept = {
-      ".clip.mp4.part-" + live + "-2.mp4",      // its process lives
-      "clip.mp4.part-" + dead + "-1.mp4",       // not hidden: not ours
-      ".clip.mp4.part-" + dead + "-1.mp4.bak",  // another form
-      ".clip.mp4.part-" + dead + "-x.mp4",      // another form
+      ".clip.mp4.part-" + here + "-" + live + "-2.mp4",  // its process lives
+      // Another machine's run into a shared folder: its process id means
+      // nothing here.
+      ".clip.mp4.part-" + std::string(here == "h00000000" ? "h00000001" : "h00000000") + "-" + dead + "-1.mp4",
+      ".clip.mp4.part-hXYZ-" + dead + "-1.mp4",  // another form
+      "clip.mp4.part-" + dead + "-1.mp4",        // not hidden: not ours
+      ".clip.mp4.part-" + dead + "-1.mp4.bak",   // another form
+      ".clip.mp4.part-" + dead + "-x.mp4",       // another form
       "clip.mp4",
   };
   for (const auto& name : removed) WriteFile(dir + name, "half");
   for (const auto& name : kept) WriteFile(dir + name, "keep");
   std::filesystem::create_directories(dir + ".d.part-" + dead + "-3");  // a folder is never removed
 
-  EXPECT_EQ(SweepStalePartFiles(dir), 2);
+  EXPECT_EQ(SweepStalePartFiles(dir), 3);
   for (const auto& name : removed) EXPECT_FALSE(std::filesystem::exists(dir + name)) << name;
   for (const auto& name : kept) EXPECT_EQ(ReadFile(dir + name), "keep") << name;
   EXPECT_TRUE(std::filesystem::is_directory(dir + ".d.part-" + dead + "-3"));
