@@ -130,8 +130,8 @@ int Run(QApplication& app, const std::vector<std::string>& files) {
   DebugLogInit();
   QApplication::setApplicationName("Norvale");
   QApplication::setApplicationDisplayName("Norvale");
-  // data/io.github.norvale.Norvale.desktop: how docks match the window to its entry.
-  QApplication::setDesktopFileName("io.github.norvale.Norvale");
+  // How docks match the window to its desktop entry.
+  QApplication::setDesktopFileName(platform::kDesktopFileId);
   norvale_style::ApplyNorvaleStyle(app);
   QtMessageBoxes boxes;
   MessageBoxesScope boxesScope(&boxes);
