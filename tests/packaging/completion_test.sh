@@ -18,7 +18,7 @@ STUB
 chmod +x "$work/bin/norvale"
 touch "$work/files/clip.MKV" "$work/files/clip.txt" "$work/files/holiday 2.mp4" "$work/files/notes"
 PATH="$work/bin:$PATH"
-cd "$work/files"
+cd "$work/files" || exit 1
 
 # compopt only works while bash itself runs a completion; here it is a no-op.
 compopt() { :; }
