@@ -1,5 +1,7 @@
 #include "app/FileList.h"
 
+#include "platform/ErrorText.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,7 +47,7 @@ std::optional<std::vector<std::string>> ReadFileList(const std::string& path, bo
   const std::string name = standardInput ? std::string("standard input") : path;
   int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (error) *error = "cannot open the file list " + name + ": " + std::strerror(errno);
+    if (error) *error = platform::ErrnoText("cannot open the file list " + name, errno);
     return std::nullopt;
   }
   std::string text;
@@ -53,7 +55,7 @@ std::optional<std::vector<std::string>> ReadFileList(const std::string& path, bo
   int readErrno = errno;
   if (!standardInput) ::close(fd);
   if (!ok) {
-    if (error) *error = "cannot read the file list " + name + ": " + std::strerror(readErrno);
+    if (error) *error = platform::ErrnoText("cannot read the file list " + name, readErrno);
     return std::nullopt;
   }
   // No path holds a zero byte, and a name cut at one would be another file.

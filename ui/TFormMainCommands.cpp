@@ -427,6 +427,7 @@ void TFormMain::MessageHandler_NewVersionAvailable(platform::Message& m) {
   try {
     view_.showAlert(Config().newVersionCaption, Config().newVersionText, 0);
   } catch (...) {
+    DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_NewVersionAvailable: EXCEPTION showing the notice");
   }
   DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_NewVersionAvailable: END");
 }
@@ -436,5 +437,6 @@ void TFormMain::AlertWindowLinkClick(const std::string& target) {
     view_.setAlertCloseDelay(2000);
     platform::GetShell().open(target);
   } catch (...) {
+    DebugLog(LOG_GENERAL, "TFormMain::AlertWindowLinkClick: EXCEPTION opening [%s]", target.c_str());
   }
 }
