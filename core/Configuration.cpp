@@ -240,7 +240,9 @@ bool Configuration::SaveToRegistry() {
   }
   platform::IniSettingsStore store(SettingsPath(), "Preferences");
   bool ok = store.save(values);
-  if (!ok) DebugLog(LOG_GENERAL, "Configuration::SaveToRegistry: could not write %s", store.path().c_str());
+  if (!ok)
+    DebugLog(LOG_GENERAL, "Configuration::SaveToRegistry: could not write %s (%s)", store.path().c_str(),
+             store.lastError().c_str());
   return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/ErrorText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -161,7 +163,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path, bool& exists) 
   exists = true;
   std::string data;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = ::fstat(fd, &st) == 0;
+  // A folder or a device where the file belongs is no settings file.
+  if (ok && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ok = false;
+  }
   char buffer[65536];
   while (ok) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -170,7 +177,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path, bool& exists) 
     if (n <= 0) break;
     data.append(buffer, static_cast<size_t>(n));
   }
+  // The caller reports errno: the reason of the failure, not close's.
+  int failure = errno;
   ::close(fd);
+  errno = failure;
   if (!ok) return std::nullopt;
   return data;
 }
@@ -232,9 +242,14 @@ std::optional<StoredGroup> IniSettingsStore::load() {
 }
 
 bool IniSettingsStore::save(const std::vector<std::pair<std::string, SettingValue>>& values) {
+  lastError_.clear();
+  auto failed = [&](const std::string& why) {
+    lastError_ = why;
+    return false;
+  };
   std::string block = "[" + group_ + "]\n";
   for (const auto& [name, value] : values) {
-    if (!StorableName(name)) return false;
+    if (!StorableName(name)) return failed("the name \"" + name + "\" would not read back");
     block += name;
     block += '=';
     if (const auto* text = std::get_if<std::string>(&value)) {
@@ -251,7 +266,7 @@ bool IniSettingsStore::save(const std::vector<std::pair<std::string, SettingValu
 
   bool exists = false;
   std::optional<std::string> old = ReadWholeFile(path_, exists);
-  if (!old) return false;
+  if (!old) return failed(ErrnoText("cannot read " + path_, errno));
   FileLines file = SplitLines(*old);
   std::vector<bool> inGroup = GroupLines(file.lines, group_);
 
@@ -283,16 +298,21 @@ bool IniSettingsStore::save(const std::vector<std::pair<std::string, SettingValu
   }
 
   QFileInfo info(QFile::decodeName(path_.c_str()));
-  if (!QDir().mkpath(info.absolutePath())) return false;
+  if (!QDir().mkpath(info.absolutePath())) return failed("cannot make the folder " + info.absolutePath().toStdString());
   // QSaveFile writes a temporary file beside the target and renames it over
   // the target on commit, so a crash leaves the old file or the new one.
   QSaveFile saved(info.absoluteFilePath());
-  if (!saved.open(QIODevice::WriteOnly)) return false;
+  auto qtFailed = [&](const char* step) {
+    return failed(std::string(step) + " " + path_ + ": " + saved.errorString().toStdString());
+  };
+  if (!saved.open(QIODevice::WriteOnly)) return qtFailed("cannot write");
   if (saved.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size())) {
+    std::string why = saved.errorString().toStdString();
     saved.cancelWriting();
-    return false;
+    return failed("cannot write " + path_ + ": " + why);
   }
-  return saved.commit();
+  if (!saved.commit()) return qtFailed("cannot put in place");
+  return true;
 }
 
 }  // namespace platform

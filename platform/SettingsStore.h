@@ -73,10 +73,14 @@ class IniSettingsStore : public SettingsStore {
   bool save(const std::vector<std::pair<std::string, SettingValue>>& values) override;
 
   const std::string& path() const { return path_; }
+  // Why the last save failed: the step, the file and the system's words;
+  // empty after a save that worked.
+  const std::string& lastError() const { return lastError_; }
 
  private:
   std::string path_;
   std::string group_;
+  std::string lastError_;
 };
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using platform::IniSettingsStore;
@@ -136,6 +138,21 @@ TEST(IniSettingsStoreTest, NameThatWouldNotReadBackIsRefused) {
     EXPECT_FALSE(store.save({{name, int32_t{1}}})) << name;
     EXPECT_EQ(ReadFile(path), "[Other]\nk=v\n") << name;
   }
+}
+
+// A save that fails says which step, on which file, and the system's reason.
+TEST(IniSettingsStoreTest, AFailedSaveSaysWhy) {
+  std::string folder = MakeTempDir() + "s.conf";
+  std::filesystem::create_directories(folder);  // a folder where the file belongs
+  IniSettingsStore store(folder, "Preferences");
+  EXPECT_FALSE(store.save({{"MaxThreads", int32_t{2}}}));
+  EXPECT_EQ(store.lastError(), "cannot read " + folder + ": Is a directory");
+  EXPECT_FALSE(store.save({{"a=b", int32_t{1}}}));
+  EXPECT_EQ(store.lastError(), "the name \"a=b\" would not read back");
+
+  IniSettingsStore good(MakeTempDir() + "t.conf", "Preferences");
+  EXPECT_TRUE(good.save({{"MaxThreads", int32_t{2}}}));
+  EXPECT_EQ(good.lastError(), "");
 }
 
 }  // namespace
