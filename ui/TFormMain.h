@@ -251,10 +251,11 @@ class TFormMain {
   std::map<int32_t, JobDetails> details_;
 
   // The status line, the title's percentage and each running row's speed
-  // and time left, from the rows and the timings below. rowsChanged false:
-  // only a running job's progress moved, so the last count of the rows'
-  // states still holds and only the running rows are looked at.
-  void UpdateOverview(bool rowsChanged = true);
+  // and time left, from the rows and the timings below. progressOf, a job
+  // id: only that running job's progress moved, so the last count of the
+  // rows' states still holds, only the running rows are looked at and only
+  // that job's tooltip is written again (each running job reports often).
+  void UpdateOverview(int32_t progressOf = 0);
   // The rows' states as last counted: the overview's one pass over every
   // row, which a progress report skips.
   struct RowCensus {

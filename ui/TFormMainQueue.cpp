@@ -202,7 +202,8 @@ TFormMain::OverviewBatch::~OverviewBatch() {
   form_.UpdateOverview();
 }
 
-void TFormMain::UpdateOverview(bool rowsChanged) {
+void TFormMain::UpdateOverview(int32_t progressOf) {
+  bool rowsChanged = progressOf == 0;
   if (overviewBatch_ > 0) {
     overviewPending_ = true;
     return;
@@ -220,22 +221,24 @@ void TFormMain::UpdateOverview(bool rowsChanged) {
     int row = findRow(id);
     if (row < 0) continue;
     if (firstRunning < 0 || row < firstRunning) firstRunning = row;
-    std::string tip = "Converting";
+    bool writeTip = rowsChanged || id == progressOf;
+    std::string tip = writeTip ? std::string("Converting") : std::string();
     auto timing = timing_.find(id);
     std::optional<int64_t> left;
     if (timing != timing_.end()) {
       const RunTiming& t = timing->second;
       double wall = now - t.started;
       if (t.total > 0) converted += std::min(1.0, static_cast<double>(t.done) / static_cast<double>(t.total));
-      if (auto speed = ConversionSpeed(t.done, wall)) tip += ", " + SpeedText(*speed);
+      std::optional<double> speed = ConversionSpeed(t.done, wall);
       left = SecondsLeft(t.done, t.total, wall);
-      if (left) tip += ", about " + TimeLeftText(*left) + " left";
+      if (writeTip && speed) tip += ", " + SpeedText(*speed);
+      if (writeTip && left) tip += ", about " + TimeLeftText(*left) + " left";
     }
     if (left)
       longestLeft = std::max(longestLeft, *left);
     else
       leftKnown = false;
-    list.setRowToolTip(row, tip);
+    if (writeTip) list.setRowToolTip(row, tip);
   }
   // The files still waiting are expected to take as long as the converted
   // ones did, shared among the workers now busy.
@@ -479,6 +482,8 @@ void TFormMain::DownloadQueueDoneHandler(platform::Message& m) {
       // percentage at all, so its row never reads like a success.
       bool converted = IsDoneStatus(list.subText(row, 2));
       list.setSubText(row, 1, converted ? "100%" : "");
+      // The speed and time left were the running job's; a finished row keeps none.
+      list.setRowToolTip(row, "");
       auto timing = timing_.find(id);
       if (converted && timing != timing_.end()) {
         finishedSeconds_ += secondsNow() - timing->second.started;
@@ -524,7 +529,7 @@ void TFormMain::MessageHandler_UpdateProgress(platform::Message& m) {
   }
   DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: Unlock grid");
   UNLOCK_GRID();
-  UpdateOverview(false);
+  UpdateOverview(id);
   DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: END");
 }
 

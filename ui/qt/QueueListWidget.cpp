@@ -3,6 +3,7 @@
 #include "ui/qt/QueueTableModel.h"
 #include "ui/qt/Style.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -99,7 +100,23 @@ void QueueListWidget::fitNameColumn() {
 }
 
 void QueueListWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-  QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+  // Screen readers hear of changes through the base class.
+  if (topLeft != bottomRight || !topLeft.isValid() || QAccessible::isActive()) {
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  if (!isVisible()) return;
+  if (rowHeight_ <= 0) rowHeight_ = indexRowSizeHint(model_->index(0, 0));
+  int y = topLeft.row() * rowHeight_ - verticalOffset();
+  if (y + rowHeight_ <= 0 || y >= viewport()->height()) return;  // out of sight
+  int column = topLeft.column();
+  viewport()->update(QRect(columnViewportPosition(column), y, columnWidth(column), rowHeight_));
+}
+
+void QueueListWidget::changeEvent(QEvent* event) {
+  // The row height follows the font and the style.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) rowHeight_ = 0;
+  QTreeView::changeEvent(event);
 }
 
 void QueueListWidget::resizeEvent(QResizeEvent* event) {

@@ -36,11 +36,13 @@ class QueueListWidget : public QTreeView, public QueueListView {
   std::function<void()> onDeleteKey;
 
  protected:
-  // QTreeView measures the first row again whenever it changes, to keep its
-  // row height: a few hundred microseconds for every report of the job in
-  // row 0. Rows here are one line of text and never change height, so a
-  // change only repaints its cell.
+  // A changed cell only repaints itself, placed in constant time from its
+  // row number. QTreeView would measure row 0 again at each of its changes
+  // (a few hundred microseconds) and find a row by walking its rows from the
+  // last one it placed, most of the list when ten running rows report in
+  // turn. Rows here are flat, one line high and never change height.
   void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -48,4 +50,5 @@ class QueueListWidget : public QTreeView, public QueueListView {
   void fitNameColumn();
   QueueListModel rows_;
   QueueTableModel* model_;
+  int rowHeight_ = 0;  // every row's, once measured
 };
