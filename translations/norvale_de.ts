@@ -365,6 +365,10 @@
         <source>No</source>
         <translation>Nein</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is already in the list and was not added again.</source>
+        <translation>„%1“ ist schon in der Liste und wurde nicht noch einmal hinzugefügt.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -573,6 +577,29 @@
     <message>
         <source>They apply until Norvale is closed.</source>
         <translation>Sie gelten, bis Norvale geschlossen wird.</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Default Quality (don&apos;t try to find better quality)</source>
+        <translation>Standardqualität (keine bessere Qualität suchen)</translation>
+    </message>
+    <message>
+        <source>Normal Quality (NQ)</source>
+        <translation>Normale Qualität (NQ)</translation>
+    </message>
+    <message>
+        <source>High Quality (HQ) if available, NQ if not</source>
+        <translation>Hohe Qualität (HQ), falls verfügbar, sonst NQ</translation>
+    </message>
+    <message>
+        <source>High Definition (720p HD) if available, HQ if not</source>
+        <translation>High Definition (720p HD), falls verfügbar, sonst HQ</translation>
+    </message>
+    <message>
+        <source>High Definition (1080p HD) if available, 720p HD if not</source>
+        <translation>High Definition (1080p HD), falls verfügbar, sonst 720p HD</translation>
     </message>
 </context>
 <context>

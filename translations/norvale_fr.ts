@@ -365,6 +365,10 @@
         <source>No</source>
         <translation>Non</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is already in the list and was not added again.</source>
+        <translation>«&#xa0;%1&#xa0;» est déjà dans la liste et n&apos;a pas été ajouté une seconde fois.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -573,6 +577,29 @@
     <message>
         <source>They apply until Norvale is closed.</source>
         <translation>Ils s&apos;appliquent jusqu&apos;à la fermeture de Norvale.</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Default Quality (don&apos;t try to find better quality)</source>
+        <translation>Qualité par défaut (ne pas chercher mieux)</translation>
+    </message>
+    <message>
+        <source>Normal Quality (NQ)</source>
+        <translation>Qualité normale (NQ)</translation>
+    </message>
+    <message>
+        <source>High Quality (HQ) if available, NQ if not</source>
+        <translation>Haute qualité (HQ) si disponible, sinon NQ</translation>
+    </message>
+    <message>
+        <source>High Definition (720p HD) if available, HQ if not</source>
+        <translation>Haute définition (720p HD) si disponible, sinon HQ</translation>
+    </message>
+    <message>
+        <source>High Definition (1080p HD) if available, 720p HD if not</source>
+        <translation>Haute définition (1080p HD) si disponible, sinon 720p HD</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,7 @@ file(GLOB _norvale_tr_sources CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/profiles/*.cpp
   ${CMAKE_SOURCE_DIR}/ui/*.cpp
   ${CMAKE_SOURCE_DIR}/ui/dialogs/*.cpp
+  ${CMAKE_SOURCE_DIR}/ui/dialogs/*.h
   ${CMAKE_SOURCE_DIR}/ui/qt/*.cpp
 )
 qt_add_translations(norvale_platform_qt

@@ -3,6 +3,7 @@
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
 #include "core/SysUtils.h"
+#include "core/Translate.h"
 #include "engine/DownloadQueue.h"
 #include "engine/JobStatus.h"
 #include "engine/MyVideo.h"
@@ -113,7 +114,9 @@ void TFormMain::AddFileToQueue(const std::string& path) {
   UNLOCK_GRID();
   if (existing >= 0) {
     DebugLog(LOG_GENERAL, "TFormMain::AddFileToQueue: [%s] already in the list", path.c_str());
-    ShowWarning("%s", ("\"" + FileNamePart(path) + "\" is already in the list and was not added again.").c_str());
+    ShowWarning(
+        "%s",
+        Arg(Tr("MainForm", "\"%1\" is already in the list and was not added again."), {FileNamePart(path)}).c_str());
     return;
   }
 
@@ -145,7 +148,8 @@ void TFormMain::AddFileToQueue(const std::string& path) {
       } else {
         records_.emplace(id, std::move(job));
         jobsByFile_[SameFileKey(path)].push_back(id);
-        list.appendRow(FileNamePart(path), {MegabytesText(FileSizeOf(path)) + " MB", "", "Queued"}, record);
+        list.appendRow(FileNamePart(path),
+                       {Arg(Tr("MainForm", "%1 MB"), {MegabytesText(FileSizeOf(path))}), "", "Queued"}, record);
         if (queue_) queue_->addSite(record);
       }
       // Files come from the command line, a second start and drops as well
@@ -222,7 +226,7 @@ void TFormMain::UpdateOverview(int32_t progressOf) {
     if (row < 0) continue;
     if (firstRunning < 0 || row < firstRunning) firstRunning = row;
     bool writeTip = rowsChanged || id == progressOf;
-    std::string tip = writeTip ? std::string("Converting") : std::string();
+    std::string tip = writeTip ? Tr("MainForm", "Converting") : std::string();
     auto timing = timing_.find(id);
     std::optional<int64_t> left;
     if (timing != timing_.end()) {
@@ -232,7 +236,7 @@ void TFormMain::UpdateOverview(int32_t progressOf) {
       std::optional<double> speed = ConversionSpeed(t.done, wall);
       left = SecondsLeft(t.done, t.total, wall);
       if (writeTip && speed) tip += ", " + SpeedText(*speed);
-      if (writeTip && left) tip += ", about " + TimeLeftText(*left) + " left";
+      if (writeTip && left) tip += ", " + Arg(Tr("MainForm", "about %1 left"), {TimeLeftText(*left)});
     }
     if (left)
       longestLeft = std::max(longestLeft, *left);
@@ -270,9 +274,10 @@ namespace {
 // "12 files converted, 1 failed, 2 stopped": the parts that are not zero,
 // "converted" always.
 std::string FinishedText(int converted, int failed, int stopped) {
-  std::string text = std::to_string(converted) + (converted == 1 ? " file converted" : " files converted");
-  if (failed > 0) text += ", " + std::to_string(failed) + " failed";
-  if (stopped > 0) text += ", " + std::to_string(stopped) + " stopped";
+  std::string text = converted == 1 ? Tr("MainForm", "1 file converted")
+                                    : Arg(Tr("MainForm", "%1 files converted"), {std::to_string(converted)});
+  if (failed > 0) text += ", " + Arg(Tr("MainForm", "%1 failed"), {std::to_string(failed)});
+  if (stopped > 0) text += ", " + Arg(Tr("MainForm", "%1 stopped"), {std::to_string(stopped)});
   return text;
 }
 
@@ -287,7 +292,7 @@ void TFormMain::UpdateSession(bool busy) {
     finishedBefore_.clear();
     for (int row = 0; row < list.rowCount(); ++row)
       if (MyVideo* job = list.rowData(row); job && job->done) finishedBefore_.insert(job->id);
-    if (session) session->inhibitSleep("Converting videos");
+    if (session) session->inhibitSleep(Tr("MainForm", "Converting videos"));
     return;
   }
   if (!session) return;
@@ -310,16 +315,18 @@ void TFormMain::UpdateSession(bool busy) {
   // Where the workers wrote (the preferences change only on this thread).
   std::string folder = UsableOutputFolder(Config().prefs.SaveTo);
   std::weak_ptr<int> alive = alive_;
-  session->notify(FinishedText(converted, failed, stopped), "Saved in " + folder, "Open folder", [this, alive, folder] {
-    if (alive.lock()) OpenWithDesktop(folder);
-  });
+  session->notify(FinishedText(converted, failed, stopped), Arg(Tr("MainForm", "Saved in %1"), {folder}),
+                  Tr("MainForm", "Open folder"), [this, alive, folder] {
+                    if (alive.lock()) OpenWithDesktop(folder);
+                  });
 }
 
 void TFormMain::OfferSavedQueue(const std::vector<std::string>& saved) {
   if (!saved.empty()) {
-    std::string question = saved.size() == 1 ? std::string("Continue converting 1 file?")
-                                             : "Continue converting " + std::to_string(saved.size()) + " files?";
-    if (view_.ask(question, "Yes", "No")) {
+    std::string question = saved.size() == 1
+                               ? Tr("MainForm", "Continue converting 1 file?")
+                               : Arg(Tr("MainForm", "Continue converting %1 files?"), {std::to_string(saved.size())});
+    if (view_.ask(question, Tr("MainForm", "Yes"), Tr("MainForm", "No"))) {
       OverviewBatch batch(*this);
       for (const std::string& file : saved) AddFileToQueue(file);
     }

@@ -8,5 +8,10 @@ norvale_add_gtest(mainwindow_scaled_tests
   LIBS norvale_qtui Qt6::Test
   LABELS qt sanitize)
 target_compile_definitions(mainwindow_scaled_tests PRIVATE NORVALE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+# The window in German: the language is read once, at the start.
+norvale_add_gtest(mainwindow_translated_tests
+  SOURCES MainWindowTranslatedTest.cpp
+  LIBS norvale_qtui norvale_platform_qt Qt6::Test
+  LABELS qt sanitize)
 # Labels the screenshot-only tests of mainwindow_tests (see the file).
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_LIST_DIR}/screenshots.cmake)

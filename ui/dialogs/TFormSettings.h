@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Translate.h"
+
 #include <array>
 #include <string>
 
@@ -38,12 +40,13 @@ class TFormSettings {
   static constexpr int kMinThreads = 1;
   static constexpr int kMaxThreads = 10;
   static constexpr int kDefaultThreads = 4;
+  // In English; the dialog shows them translated (context "Settings").
   static constexpr std::array<const char*, 5> kQualityItems = {
-      "Default Quality (don't try to find better quality)",
-      "Normal Quality (NQ)",
-      "High Quality (HQ) if available, NQ if not",
-      "High Definition (720p HD) if available, HQ if not",
-      "High Definition (1080p HD) if available, 720p HD if not",
+      NORVALE_TR_NOOP("Settings", "Default Quality (don't try to find better quality)"),
+      NORVALE_TR_NOOP("Settings", "Normal Quality (NQ)"),
+      NORVALE_TR_NOOP("Settings", "High Quality (HQ) if available, NQ if not"),
+      NORVALE_TR_NOOP("Settings", "High Definition (720p HD) if available, HQ if not"),
+      NORVALE_TR_NOOP("Settings", "High Definition (1080p HD) if available, 720p HD if not"),
   };
 
   explicit TFormSettings(SettingsView& view) : view_(view) {}

@@ -114,9 +114,9 @@ MainWindow::MainWindow() : QWidget(nullptr, Qt::Window) {
 
 MainWindow::~MainWindow() { delete notice_; }
 
-QPushButton* MainWindow::addButton(const QString& caption) {
 // caption is the English text (marked for lupdate where the button is
 // made), which also names the button for button().
+QPushButton* MainWindow::addButton(const QString& caption) {
   auto* b = new QPushButton(QCoreApplication::translate("MainWindow", caption.toUtf8().constData()), this);
   b->setProperty("englishCaption", caption);
   b->setFixedWidth(kButtonWidth);

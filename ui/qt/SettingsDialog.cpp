@@ -80,7 +80,8 @@ QWidget* SettingsDialog::BuildGeneralPage() {
 
   auto* files = new QGroupBox(QCoreApplication::translate("SettingsDialog", " Converted files "), page);
   ComboDownloadVideoQuality = new QComboBox(files);
-  for (const char* item : TFormSettings::kQualityItems) ComboDownloadVideoQuality->addItem(QString::fromUtf8(item));
+  for (const char* item : TFormSettings::kQualityItems)
+    ComboDownloadVideoQuality->addItem(QCoreApplication::translate("Settings", item));
   CheckSaveOriginal = new QCheckBox(
       QCoreApplication::translate("SettingsDialog", "Keep a copy of the original (unconverted) file"), files);
   connect(CheckSaveOriginal, &QCheckBox::clicked, this, [this] { form_.CheckSaveOriginalClick(); });

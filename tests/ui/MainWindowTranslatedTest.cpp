@@ -1,0 +1,135 @@
+// The window in German: a process of its own, as the language is taken from
+// the locale once, when the translations are loaded at the start.
+#include "core/Configuration.h"
+#include "core/Translate.h"
+#include "platform/QtEventLoop.h"
+#include "platform/QtTranslations.h"
+#include "tests/ui/FormTestSupport.h"
+#include "ui/qt/MainWindow.h"
+#include "ui/qt/QueueListWidget.h"
+#include "ui/qt/Style.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+class GermanWindowTest : public FormTest {
+ protected:
+  // As the program starts: the language from the environment, then the
+  // application, then the translations, before any window exists.
+  static void SetUpTestSuite() {
+    setenv("LANGUAGE", "de", 1);
+    static int argc = 1;
+    static char name[] = "norvale-test";
+    static char* argv[] = {name, nullptr};
+    app = new QApplication(argc, argv);
+    norvale_style::ApplyNorvaleStyle(*app);
+    translations = new platform::QtTranslations;
+    translations->attach();
+    SetTranslator(translations->translator());
+  }
+
+  static void TearDownTestSuite() { SetTranslator(nullptr); }
+
+  void SetUp() override {
+    FormTest::SetUp();
+    std::filesystem::remove(Configuration::SettingsPath());
+    window = std::make_unique<MainWindow>();
+    TFormMain::Options options;
+    // The stand-in converter copies text files, which no probe reads as media.
+    options.probe = std::shared_ptr<platform::MediaProbe>();
+    qtForm = std::make_unique<TFormMain>(qtLoop, *window, options);
+    Config().prefs.SaveTo = dir + "out/";
+    window->attach(*qtForm);
+    qtLoop.setReceiver([this](platform::Message& m) { qtForm->Dispatch(m); });
+    window->show();
+    ProcessUntil([&] { return qtForm->downloadQueue != nullptr; });
+  }
+
+  void TearDown() override {
+    window.reset();
+    qtForm.reset();
+    FormTest::TearDown();
+  }
+
+  void ProcessUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+      ASSERT_LT(timer.elapsed(), 30000) << "timed out";
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  }
+
+  void Select(int row) {
+    QueueListWidget* list = window->listviewQueue();
+    list->setCurrentIndex(list->model()->index(row, 0));
+  }
+
+  static QApplication* app;
+  static platform::QtTranslations* translations;
+  platform::QtEventLoop qtLoop;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<TFormMain> qtForm;
+};
+
+QApplication* GermanWindowTest::app = nullptr;
+platform::QtTranslations* GermanWindowTest::translations = nullptr;
+
+TEST_F(GermanWindowTest, ShowsItsControlsInGerman) {
+  ASSERT_EQ(translations->language(), "de");
+  // Buttons keep their English names for the code that looks them up.
+  ASSERT_NE(window->button("Add file(s)"), nullptr);
+  EXPECT_EQ(window->button("Add file(s)")->text(), "Hinzufügen");
+  EXPECT_EQ(window->button("Settings")->text(), "Einstellungen");
+  EXPECT_EQ(window->button("Help")->accessibleName(), "Hilfe");
+  QStringList labels;
+  for (QLabel* l : window->findChildren<QLabel*>()) labels << l->text();
+  for (const char* text : {"Speichern in Ordner", "Erweiterte Optionen", "Hersteller", "Gerät", "Seitenverhältnis"})
+    EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+  EXPECT_FALSE(labels.contains("Advanced options"));
+  QueueListWidget* list = window->listviewQueue();
+  EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal).toString(), "Größe");
+  // Qt's own buttons come from Qt's German translation.
+  QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+  EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), "Abbrechen");
+  EXPECT_EQ(box.button(QDialogButtonBox::Close)->text(), "Schließen");
+}
+
+// Statuses are shown in German, while the code that compares them still
+// reads the English ones: the converted row opens, the failed one has
+// details, the counts are right.
+TEST_F(GermanWindowTest, ShowsStatusesInGermanAndStillTellsThemApart) {
+  window->setPlaceholderVisible(false);
+  qtForm->AddFileToQueue(Source("holiday.avi", std::string(3 * 1048576, 'x')));
+  qtForm->AddFileToQueue(Source("broken-fail.mkv"));
+  QueueListWidget* list = window->listviewQueue();
+  ASSERT_EQ(list->rowCount(), 2);
+  // Each job's end reaches the window after its status does.
+  ProcessUntil([&] {
+    return list->subText(0, 2) == "Done" && list->subText(1, 2).rfind("Error: ", 0) == 0 && list->rowData(0)->done &&
+           list->rowData(1)->done && window->statusLine()->text().startsWith("1 von 2 fertig");
+  });
+  auto shown = [list](int row, int column) { return list->model()->index(row, column).data().toString(); };
+  EXPECT_EQ(shown(0, 3), "Fertig");
+  EXPECT_EQ(shown(1, 3), "Fehler: Keine Videodatei, oder die Datei ist beschädigt");
+  EXPECT_EQ(shown(0, 1), "3 MB");
+
+  Select(0);
+  EXPECT_TRUE(qtForm->IsSelectedConverted());
+  Select(1);
+  EXPECT_FALSE(qtForm->IsSelectedConverted());
+  EXPECT_TRUE(qtForm->HasDetailsSelected());
+  QString statusLine = window->statusLine()->text();
+  EXPECT_TRUE(statusLine.contains("1 fehlgeschlagen")) << statusLine.toStdString();
+}
+
+}  // namespace
