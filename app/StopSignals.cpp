@@ -35,7 +35,7 @@ StopSignals::StopSignals(std::function<void(int signal)> onStop) : onStop_(std::
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &previous_[0]);
+  sigaction(SIGPIPE, &ignore, nullptr);
   if (signalPipe[0] < 0 && pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
@@ -45,7 +45,7 @@ StopSignals::StopSignals(std::function<void(int signal)> onStop) : onStop_(std::
   sa.sa_flags = SA_RESTART;
   // Installed explicitly: a program started in the background by a script
   // inherits SIGINT as ignored.
-  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &sa, &previous_[i + 1]);
+  for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &sa, &previous_[i]);
   installed_ = true;
   notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
@@ -62,6 +62,5 @@ StopSignals::~StopSignals() {
   // Whatever was there before comes back (a caller's own handler, or an
   // ignored SIGINT of a background start), as it was.
   if (installed_)
-    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous_[i + 1], nullptr);
-  sigaction(SIGPIPE, &previous_[0], nullptr);
+    for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous_[i], nullptr);
 }

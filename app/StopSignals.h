@@ -9,10 +9,12 @@ class QSocketNotifier;
 
 // Turns SIGINT, SIGTERM and SIGHUP into a call on the Qt loop's thread, so a
 // Ctrl+C, a kill or a logout ends Norvale like a close does (the converters
-// are ended and their partial files removed). SIGPIPE is ignored: a closed
-// output pipe is noticed as a write error instead. The handlers restart
+// are ended and their partial files removed). The handlers restart
 // interrupted calls (SA_RESTART); the destructor puts back the dispositions
-// found at construction. One instance at a time.
+// of these three found at construction. SIGPIPE is ignored from construction
+// to the end of the process, so a closed output pipe is a write error, also
+// for output still buffered when the process exits (`norvale --headless … |
+// head` keeps its exit status). One instance at a time.
 class StopSignals {
  public:
   // onStop gets the signal's number, once for every signal that arrives.
@@ -25,7 +27,7 @@ class StopSignals {
  private:
   std::function<void(int signal)> onStop_;
   std::unique_ptr<QSocketNotifier> notifier_;
-  // SIGPIPE's, then SIGINT's, SIGTERM's and SIGHUP's as they were.
-  struct sigaction previous_[4]{};
+  // SIGINT's, SIGTERM's and SIGHUP's as they were.
+  struct sigaction previous_[3]{};
   bool installed_ = false;
 };

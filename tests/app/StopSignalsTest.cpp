@@ -64,7 +64,8 @@ TEST(StopSignalsTest, SignalArrivesOnTheLoopAndTheDispositionsFoundComeBack) {
 
   EXPECT_EQ(Current(SIGINT).sa_handler, CallersOwnHandler);
   EXPECT_EQ(Current(SIGHUP).sa_handler, SIG_IGN);
-  EXPECT_EQ(Current(SIGPIPE).sa_handler, SIG_DFL);
+  // SIGPIPE stays ignored: output flushed at exit may meet a closed pipe.
+  EXPECT_EQ(Current(SIGPIPE).sa_handler, SIG_IGN);
   EXPECT_EQ(Current(SIGTERM).sa_handler, SIG_DFL);
 
   sigaction(SIGINT, &savedInt, nullptr);
