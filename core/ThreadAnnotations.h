@@ -1,9 +1,11 @@
 #pragma once
 
 // What a lock guards and who must hold it, written where a reader looks:
-// on the fields and functions themselves. Clang checks them with
-// -Wthread-safety; under GCC they expand to nothing and serve as
-// documentation only.
+// on the fields and functions themselves. Under GCC they expand to nothing
+// and serve as documentation only. Clang reads them; its -Wthread-safety
+// check needs locks whose class is a CAPABILITY, which libstdc++'s
+// std::mutex and platform::RecursiveLock are not (yet): a field guarded by
+// one of those draws -Wthread-safety-attributes, so the check stays off.
 #if defined(__clang__)
 #define NORVALE_THREAD_ANNOTATION(x) __attribute__((x))
 #else
