@@ -1,5 +1,6 @@
 #include "app/FileList.h"
 
+#include "core/Translate.h"
 #include "platform/ErrorText.h"
 
 #include <fcntl.h>
@@ -44,10 +45,10 @@ bool ReadAll(int fd, std::string& out) {
 
 std::optional<std::vector<std::string>> ReadFileList(const std::string& path, bool nulSeparated, std::string* error) {
   const bool standardInput = path == "-";
-  const std::string name = standardInput ? std::string("standard input") : path;
+  const std::string name = standardInput ? Tr("FileList", "standard input") : path;
   int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (error) *error = platform::ErrnoText("cannot open the file list " + name, errno);
+    if (error) *error = platform::ErrnoText(Arg(Tr("FileList", "cannot open the file list %1"), {name}), errno);
     return std::nullopt;
   }
   std::string text;
@@ -55,12 +56,14 @@ std::optional<std::vector<std::string>> ReadFileList(const std::string& path, bo
   int readErrno = errno;
   if (!standardInput) ::close(fd);
   if (!ok) {
-    if (error) *error = platform::ErrnoText("cannot read the file list " + name, readErrno);
+    if (error) *error = platform::ErrnoText(Arg(Tr("FileList", "cannot read the file list %1"), {name}), readErrno);
     return std::nullopt;
   }
   // No path holds a zero byte, and a name cut at one would be another file.
   if (!nulSeparated && text.find('\0') != std::string::npos) {
-    if (error) *error = "the file list " + name + " holds zero bytes; add --null for a list written by find -print0";
+    if (error)
+      *error = Arg(Tr("FileList", "the file list %1 holds zero bytes; add --null for a list written by find -print0"),
+                   {name});
     return std::nullopt;
   }
   return SplitFileList(text, nulSeparated);
@@ -81,16 +84,16 @@ std::optional<int> Number(std::string_view text) {
 
 std::optional<Shard> ParseShard(std::string_view text, std::string* error) {
   auto fail = [&](const std::string& why) -> std::optional<Shard> {
-    if (error) *error = "--shard takes K/N, " + why + ", not '" + std::string(text) + "'";
+    if (error) *error = Arg(Tr("FileList", "--shard takes K/N, %1, not '%2'"), {why, text});
     return std::nullopt;
   };
   size_t slash = text.find('/');
-  if (slash == std::string_view::npos) return fail("two numbers with a slash between them");
+  if (slash == std::string_view::npos) return fail(Tr("FileList", "two numbers with a slash between them"));
   std::optional<int> index = Number(text.substr(0, slash));
   std::optional<int> count = Number(text.substr(slash + 1));
-  if (!index || !count) return fail("two numbers with a slash between them");
-  if (*count < 1) return fail("N at least 1");
-  if (*index >= *count) return fail("K from 0 to N-1");
+  if (!index || !count) return fail(Tr("FileList", "two numbers with a slash between them"));
+  if (*count < 1) return fail(Tr("FileList", "N at least 1"));
+  if (*index >= *count) return fail(Tr("FileList", "K from 0 to N-1"));
   return Shard{*index, *count};
 }
 

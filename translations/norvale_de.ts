@@ -77,6 +77,41 @@
     </message>
 </context>
 <context>
+    <name>FileList</name>
+    <message>
+        <source>standard input</source>
+        <translation>Standardeingabe</translation>
+    </message>
+    <message>
+        <source>cannot open the file list %1</source>
+        <translation>die Dateiliste %1 kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>cannot read the file list %1</source>
+        <translation>die Dateiliste %1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the file list %1 holds zero bytes; add --null for a list written by find -print0</source>
+        <translation>die Dateiliste %1 enthält Nullbytes; geben Sie --null für eine mit find -print0 geschriebene Liste an</translation>
+    </message>
+    <message>
+        <source>--shard takes K/N, %1, not &apos;%2&apos;</source>
+        <translation>--shard nimmt K/N, %1, nicht „%2“</translation>
+    </message>
+    <message>
+        <source>two numbers with a slash between them</source>
+        <translation>zwei Zahlen mit einem Schrägstrich dazwischen</translation>
+    </message>
+    <message>
+        <source>N at least 1</source>
+        <translation>N mindestens 1</translation>
+    </message>
+    <message>
+        <source>K from 0 to N-1</source>
+        <translation>K von 0 bis N-1</translation>
+    </message>
+</context>
+<context>
     <name>Headless</name>
     <message>
         <source>nothing</source>

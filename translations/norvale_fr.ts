@@ -77,6 +77,41 @@
     </message>
 </context>
 <context>
+    <name>FileList</name>
+    <message>
+        <source>standard input</source>
+        <translation>entrée standard</translation>
+    </message>
+    <message>
+        <source>cannot open the file list %1</source>
+        <translation>impossible d&apos;ouvrir la liste de fichiers %1</translation>
+    </message>
+    <message>
+        <source>cannot read the file list %1</source>
+        <translation>impossible de lire la liste de fichiers %1</translation>
+    </message>
+    <message>
+        <source>the file list %1 holds zero bytes; add --null for a list written by find -print0</source>
+        <translation>la liste de fichiers %1 contient des octets nuls&#xa0;; ajoutez --null pour une liste écrite par find -print0</translation>
+    </message>
+    <message>
+        <source>--shard takes K/N, %1, not &apos;%2&apos;</source>
+        <translation>--shard prend K/N, %1, pas «&#xa0;%2&#xa0;»</translation>
+    </message>
+    <message>
+        <source>two numbers with a slash between them</source>
+        <translation>deux nombres séparés par une barre oblique</translation>
+    </message>
+    <message>
+        <source>N at least 1</source>
+        <translation>N au moins égal à 1</translation>
+    </message>
+    <message>
+        <source>K from 0 to N-1</source>
+        <translation>K de 0 à N-1</translation>
+    </message>
+</context>
+<context>
     <name>Headless</name>
     <message>
         <source>nothing</source>
