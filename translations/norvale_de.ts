@@ -868,6 +868,10 @@ um diese Optionen zu ändern</translation>
         <source>xdg-open could not be run.</source>
         <translation>xdg-open konnte nicht gestartet werden.</translation>
     </message>
+    <message>
+        <source>Could not save %1</source>
+        <translation>Speichern nicht möglich: %1</translation>
+    </message>
 </context>
 <context>
     <name>SuggestPlayer</name>

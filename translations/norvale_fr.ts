@@ -868,6 +868,10 @@ pour modifier ces options</translation>
         <source>xdg-open could not be run.</source>
         <translation>xdg-open n&apos;a pas pu être lancé.</translation>
     </message>
+    <message>
+        <source>Could not save %1</source>
+        <translation>Enregistrement impossible&#xa0;: %1</translation>
+    </message>
 </context>
 <context>
     <name>SuggestPlayer</name>

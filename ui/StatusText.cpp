@@ -53,6 +53,7 @@ constexpr NamedReason kNamedReasons[] = {
     {"Permission denied: ", NORVALE_TR_NOOP("Status", "Permission denied: %1")},
     {"This ffmpeg has no encoder for ", NORVALE_TR_NOOP("Status", "This ffmpeg has no encoder for %1")},
     {"Could not run ", NORVALE_TR_NOOP("Status", "Could not run %1")},
+    {"Could not save ", NORVALE_TR_NOOP("Status", "Could not save %1")},
     {"Converter exited with code ", NORVALE_TR_NOOP("Status", "Converter exited with code %1")},
     {"Converter ended by signal ", NORVALE_TR_NOOP("Status", "Converter ended by signal %1")},
 };
