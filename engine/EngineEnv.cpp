@@ -7,15 +7,6 @@
 
 namespace {
 
-// The preferences lock for one short read, released however the read ends.
-class PrefsReadScope {
- public:
-  PrefsReadScope() { PREFS_LOCK(); }
-  ~PrefsReadScope() { PREFS_UNLOCK(); }
-  PrefsReadScope(const PrefsReadScope&) = delete;
-  PrefsReadScope& operator=(const PrefsReadScope&) = delete;
-};
-
 // ffprobe comes with ffmpeg, so it is looked for where the converter is.
 std::shared_ptr<platform::MediaProbe> SystemMediaProbe() {
   std::string ffprobe = FindConverter("ffprobe", ProgramFolder());
@@ -29,7 +20,7 @@ std::shared_ptr<platform::MediaProbe> SystemMediaProbe() {
 }  // namespace
 
 EngineSettings ReadEngineSettings() {
-  PrefsReadScope prefs;
+  PrefsLockScope prefs(__FILE_NAME__, __LINE__);
   const Preferences& p = Config().prefs;
   EngineSettings s;
   s.maxThreads = p.MaxThreads;

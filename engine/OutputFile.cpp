@@ -1,5 +1,7 @@
 #include "engine/OutputFile.h"
 
+#include "platform/ErrorText.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -192,7 +194,7 @@ std::string TemporaryOutputName(const std::string& destination) {
 CommitResult CommitOutput(const std::string& temporary, const std::string& destination, bool replace,
                           std::string* error) {
   auto fail = [&](int e) {
-    if (error) *error = std::strerror(e);
+    if (error) *error = platform::ErrnoText(e);
     return e == EEXIST ? CommitResult::DestinationExists : CommitResult::Failed;
   };
   if (replace) {
@@ -263,7 +265,7 @@ std::string InputProblem(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     if (errno == ENOENT) return "The file does not exist";
-    return std::string("The file cannot be read: ") + std::strerror(errno);
+    return "The file cannot be read: " + platform::ErrnoText(errno);
   }
   if (S_ISREG(st.st_mode)) return {};
   if (S_ISDIR(st.st_mode)) return "This is a folder, not a video file";

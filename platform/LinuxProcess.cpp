@@ -4,6 +4,8 @@
 // between fork and exec.
 #include "platform/Process.h"
 
+#include "platform/ErrorText.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -63,16 +65,16 @@ class LinuxProcess : public Process {
   bool start(const std::vector<std::string>& argv, std::string* error) override {
     if (argv.empty()) return fail(error, "empty command");
     std::string program = FindProgram(argv[0]);
-    if (program.empty()) return fail(error, std::strerror(ENOENT));
+    if (program.empty()) return fail(error, ErrnoText(ENOENT));
 
     int out[2];
     int status[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return fail(error, std::strerror(errno));
+    if (::pipe2(out, O_CLOEXEC) != 0) return fail(error, ErrnoText(errno));
     if (::pipe2(status, O_CLOEXEC) != 0) {
       int e = errno;
       ::close(out[0]);
       ::close(out[1]);
-      return fail(error, std::strerror(e));
+      return fail(error, ErrnoText(e));
     }
 
     // Everything the child needs is prepared before fork: after it, in a
@@ -86,7 +88,7 @@ class LinuxProcess : public Process {
     if (pid < 0) {
       int e = errno;
       for (int fd : {out[0], out[1], status[0], status[1]}) ::close(fd);
-      return fail(error, std::strerror(e));
+      return fail(error, ErrnoText(e));
     }
     if (pid == 0) {
       ::setpgid(0, 0);
@@ -122,7 +124,7 @@ class LinuxProcess : public Process {
       int st = 0;
       ::waitpid(pid, &st, 0);
       reaped_ = true;
-      return fail(error, std::strerror(childErrno));
+      return fail(error, ErrnoText(childErrno));
     }
     outFd_ = out[0];
     ::fcntl(outFd_, F_SETFL, ::fcntl(outFd_, F_GETFL) | O_NONBLOCK);
