@@ -445,7 +445,7 @@
     </message>
     <message>
         <source>Follow us</source>
-        <translation>Folgen Sie uns</translation>
+        <translation>Uns folgen</translation>
     </message>
     <message>
         <source>Click to visit our Facebook page</source>
@@ -593,7 +593,7 @@
     </message>
     <message>
         <source>Progress</source>
-        <translation>Fortschritt</translation>
+        <translation>Stand</translation>
     </message>
     <message>
         <source>Status</source>

@@ -433,7 +433,7 @@
     </message>
     <message>
         <source>Show videos</source>
-        <translation>Voir les vidéos</translation>
+        <translation>Mes vidéos</translation>
     </message>
     <message>
         <source>Save to folder</source>
@@ -593,7 +593,7 @@
     </message>
     <message>
         <source>Progress</source>
-        <translation>Progression</translation>
+        <translation>Progrès</translation>
     </message>
     <message>
         <source>Status</source>

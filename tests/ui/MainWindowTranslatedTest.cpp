@@ -130,6 +130,11 @@ TEST_F(GermanWindowTest, ShowsStatusesInGermanAndStillTellsThemApart) {
   EXPECT_TRUE(qtForm->HasDetailsSelected());
   QString statusLine = window->statusLine()->text();
   EXPECT_TRUE(statusLine.contains("1 fehlgeschlagen")) << statusLine.toStdString();
+
+  // To look at: do the longer German texts fit?
+  std::filesystem::create_directories(NORVALE_SCREENSHOT_DIR);
+  window->setSaveToText("/home/du/Videos/");
+  EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window-de.png"));
 }
 
 }  // namespace

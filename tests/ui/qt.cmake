@@ -13,5 +13,6 @@ norvale_add_gtest(mainwindow_translated_tests
   SOURCES MainWindowTranslatedTest.cpp
   LIBS norvale_qtui norvale_platform_qt Qt6::Test
   LABELS qt sanitize)
+target_compile_definitions(mainwindow_translated_tests PRIVATE NORVALE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 # Labels the screenshot-only tests of mainwindow_tests (see the file).
 set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_LIST_DIR}/screenshots.cmake)
