@@ -930,7 +930,7 @@ pour modifier ces options</translation>
     <message>
         <source>       norvale --headless [OPTIONS] --files-from LIST [FILE...]
 </source>
-        <translation>       norvale --headless [OPTIONS] --files-from LISTE [FICHIER...]
+        <translation>        norvale --headless [OPTIONS] --files-from LISTE [FICHIER...]
 </translation>
     </message>
     <message>
