@@ -232,6 +232,13 @@ int main(int argc, char** argv) {
   Print("progress report, driven, painted after each", drive(UM_UPDATE_PROGRESS, 5000, 1));
   Print("status report (counts every row)", drive(UM_UPDATE_STATUS, 500, 100));
 
+  // Clearing the list: the waiting rows, then the finished ones.
+  auto clearStart = Clock::now();
+  int before = window.listviewQueue()->rowCount();
+  form->Clearqueued1Click();
+  std::printf("clearing the waiting rows (Clear queued)     %d rows in %.3f s\n",
+              before - window.listviewQueue()->rowCount(),
+              std::chrono::duration<double>(Clock::now() - clearStart).count());
   form->FormClose();
   std::error_code ec;
   fs::remove_all(home, ec);
