@@ -6,6 +6,16 @@
 if(TARGET norvale)
   install(TARGETS norvale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The media probe helper is Norvale's alone, so not on PATH: the program
+# looks for it in ../libexec/norvale beside its own folder.
+# Built with the program, so whatever builds only the norvale target (the
+# package, the benchmarks) has its helper too.
+if(TARGET norvale-probe)
+  install(TARGETS norvale-probe RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/norvale)
+  if(TARGET norvale)
+    add_dependencies(norvale norvale-probe)
+  endif()
+endif()
 
 # The help page and the profile database may be missing from a partial
 # checkout; the program then reports them missing itself.

@@ -4,11 +4,20 @@
 #include "core/DebugLog.h"
 #include "engine/ConverterCommand.h"
 #include "platform/FfprobeMediaProbe.h"
+#include "platform/ProbeServerMediaProbe.h"
 
 namespace {
 
-// ffprobe comes with ffmpeg, so it is looked for where the converter is.
+// Norvale's own probe helper, which serves many requests per start, is ours:
+// it is looked for beside the program (a build) and in libexec (an install),
+// never on PATH. Without it, ffprobe, which comes with ffmpeg, so it is looked
+// for where the converter is.
 std::shared_ptr<platform::MediaProbe> SystemMediaProbe() {
+  const std::string folder = ProgramFolder();
+  for (const char* place : {"norvale-probe", "../libexec/norvale/norvale-probe"}) {
+    std::string helper = folder.empty() ? std::string() : platform::FindProgram(folder + place);
+    if (!helper.empty()) return std::make_shared<platform::ProbeServerMediaProbe>(helper);
+  }
   std::string ffprobe = FindConverter("ffprobe", ProgramFolder());
   if (ffprobe.empty()) {
     DebugLog(LOG_GENERAL, "DownloadQueue: ffprobe not found, outputs are only checked for being non-empty");

@@ -58,6 +58,7 @@ class LinuxProcess : public Process {
       end(0);
     }
     if (outFd_ >= 0) ::close(outFd_);
+    if (inFd_ >= 0) ::close(inFd_);
     if (pidFd_ >= 0) ::close(pidFd_);
     if (wakeFd_ >= 0) ::close(wakeFd_);
   }
@@ -69,11 +70,17 @@ class LinuxProcess : public Process {
 
     int out[2];
     int status[2];
+    int in[2] = {-1, -1};
     if (::pipe2(out, O_CLOEXEC) != 0) return fail(error, ErrnoText(errno));
     if (::pipe2(status, O_CLOEXEC) != 0) {
       int e = errno;
       ::close(out[0]);
       ::close(out[1]);
+      return fail(error, ErrnoText(e));
+    }
+    if (pipeInput_ && ::pipe2(in, O_CLOEXEC) != 0) {
+      int e = errno;
+      for (int fd : {out[0], out[1], status[0], status[1]}) ::close(fd);
       return fail(error, ErrnoText(e));
     }
 
@@ -87,7 +94,8 @@ class LinuxProcess : public Process {
     pid_t pid = ::fork();
     if (pid < 0) {
       int e = errno;
-      for (int fd : {out[0], out[1], status[0], status[1]}) ::close(fd);
+      for (int fd : {out[0], out[1], status[0], status[1], in[0], in[1]})
+        if (fd >= 0) ::close(fd);
       return fail(error, ErrnoText(e));
     }
     if (pid == 0) {
@@ -98,8 +106,12 @@ class LinuxProcess : public Process {
       sigemptyset(&none);
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
       for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGQUIT, SIGHUP, SIGCHLD}) ::signal(sig, SIG_DFL);
-      int devnull = ::open("/dev/null", O_RDONLY);
-      if (devnull >= 0) ::dup2(devnull, 0);
+      if (in[0] >= 0) {
+        ::dup2(in[0], 0);
+      } else {
+        int devnull = ::open("/dev/null", O_RDONLY);
+        if (devnull >= 0) ::dup2(devnull, 0);
+      }
       ::dup2(out[1], 1);
       ::dup2(out[1], 2);
       ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
@@ -112,6 +124,7 @@ class LinuxProcess : public Process {
     ::setpgid(pid, pid);  // also here, so the group exists whoever runs first
     ::close(out[1]);
     ::close(status[1]);
+    if (in[0] >= 0) ::close(in[0]);
     int childErrno = 0;
     ssize_t n;
     do {
@@ -121,6 +134,7 @@ class LinuxProcess : public Process {
     pid_ = pid;
     if (n == static_cast<ssize_t>(sizeof childErrno)) {
       ::close(out[0]);
+      if (in[1] >= 0) ::close(in[1]);
       int st = 0;
       ::waitpid(pid, &st, 0);
       reaped_ = true;
@@ -128,6 +142,10 @@ class LinuxProcess : public Process {
     }
     outFd_ = out[0];
     ::fcntl(outFd_, F_SETFL, ::fcntl(outFd_, F_GETFL) | O_NONBLOCK);
+    if (in[1] >= 0) {
+      inFd_ = in[1];
+      ::fcntl(inFd_, F_SETFL, ::fcntl(inFd_, F_GETFL) | O_NONBLOCK);
+    }
     pidFd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     track(pid);
     return true;
@@ -206,6 +224,49 @@ class LinuxProcess : public Process {
 
   int readOutput(char* buffer, int n) override { return ReadAvailable(outFd_, buffer, n); }
 
+  void pipeInput() override { pipeInput_ = true; }
+
+  bool writeInput(const char* data, size_t n, int timeoutMs, std::string* error) override {
+    if (inFd_ < 0) return fail(error, "no input pipe");
+    // A child that has gone away would answer the write with SIGPIPE, which
+    // a test or a tool linking the platform may not ignore as Norvale does:
+    // it is blocked in this thread for the write and taken back if raised.
+    sigset_t pipe, old;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe, &old);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string why;
+    bool raised = false;
+    while (n > 0) {
+      ssize_t w = ::write(inFd_, data, n);
+      if (w > 0) {
+        data += w;
+        n -= static_cast<size_t>(w);
+        continue;
+      }
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0 && errno != EAGAIN) {
+        raised = errno == EPIPE;
+        why = ErrnoText(errno);
+        break;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        why = "the input pipe stayed full";
+        break;
+      }
+      pollfd p{inFd_, POLLOUT, 0};
+      ::poll(&p, 1, static_cast<int>(left.count()));
+    }
+    if (raised) {
+      const timespec now{0, 0};
+      ::sigtimedwait(&pipe, nullptr, &now);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return why.empty() ? true : fail(error, why);
+  }
+
   ExitStatus exitStatus() const override { return status_; }
 
   int pid() const override { return pid_; }
@@ -251,6 +312,8 @@ class LinuxProcess : public Process {
 
   pid_t pid_ = -1;
   int outFd_ = -1;
+  int inFd_ = -1;  // the write end of the child's standard input, with pipeInput()
+  bool pipeInput_ = false;
   int pidFd_ = -1;
   // Created with the object, so interrupt() works before start() and from
   // any thread without a lock.

@@ -16,8 +16,9 @@ struct ExitStatus {
 // One child process run without a shell: argv[0] is the program (searched on
 // PATH when it holds no "/"), the rest are its arguments, passed unchanged.
 // Standard output and standard error share one pipe, standard input is
-// /dev/null. The child runs in a process group of its own, and is killed when
-// the thread that started it goes away (so Norvale never leaves one behind).
+// /dev/null (or a pipe, see pipeInput()). The child runs in a process group of
+// its own, and is killed when the thread that started it goes away (so
+// Norvale never leaves one behind).
 class Process {
  public:
   // Output: something is waiting in the output pipe (or the pipe reached
@@ -29,6 +30,18 @@ class Process {
   // False with a reason (for instance "No such file or directory") when the
   // program could not be started.
   virtual bool start(const std::vector<std::string>& argv, std::string* error) = 0;
+  // Called before start(): the child's standard input becomes a pipe that
+  // writeInput() fills, instead of /dev/null. For a helper that serves
+  // requests; a converter never gets one.
+  virtual void pipeInput() {}
+  // Writes all n bytes to the child's standard input, waiting at most
+  // timeoutMs for room in the pipe. False with a reason when there is no such
+  // pipe, the child closed it, or it stayed full.
+  virtual bool writeInput(const char* data, size_t n, int timeoutMs, std::string* error) {
+    (void)data, (void)n, (void)timeoutMs;
+    if (error) *error = "no input pipe";
+    return false;
+  }
   // Waits at most timeoutMs for the process to end.
   virtual WaitResult waitForExit(int timeoutMs) = 0;
   // The one place a caller that follows the process sleeps: returns as soon

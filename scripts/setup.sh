@@ -11,6 +11,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   ffmpeg xdg-utils dbus-daemon
   libgtest-dev libgmock-dev locales libbenchmark-dev
+  libavformat-dev libavcodec-dev libavutil-dev
   fonts-dejavu-core
   "$@"
 )

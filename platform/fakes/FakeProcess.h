@@ -24,6 +24,9 @@ class InstantProcess : public Process {
     std::ofstream(argv.back()) << "converted";
     return true;
   }
+  void pipeInput() override {}
+  // Takes every request and answers none, having finished already.
+  bool writeInput(const char*, size_t, int, std::string*) override { return true; }
   WaitResult waitForExit(int) override { return WaitResult::Exited; }
   WaitResult waitForEvent(int) override { return WaitResult::Exited; }
   void interrupt() override {}

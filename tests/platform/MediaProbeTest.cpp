@@ -1,8 +1,10 @@
 // The media probe with Debian's ffprobe on clips made with ffmpeg's lavfi
 // sources, the ways a probe fails, and the JSON reader on its own.
 #include "platform/FfprobeMediaProbe.h"
+#include "platform/ProbeServerMediaProbe.h"
 #include "platform/Process.h"
 #include "platform/fakes/FakeMediaProbe.h"
+#include "tests/platform/SameMediaInfo.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +46,10 @@ class MediaProbeTest : public ::testing::Test {
  protected:
   std::string dir = MakeTempDir("media");
   FfprobeMediaProbe probe{platform::FindProgram("ffprobe")};
+#ifdef NORVALE_PROBE_PATH
+  // Norvale's own helper must read every clip exactly as ffprobe does.
+  platform::ProbeServerMediaProbe server{NORVALE_PROBE_PATH};
+#endif
 };
 
 struct Clip {
@@ -192,6 +198,11 @@ TEST_F(MediaProbeTest, ClipsAreDescribed) {
     ASSERT_TRUE(info) << error;
     EXPECT_EQ(info->size, static_cast<int64_t>(std::filesystem::file_size(dir + clip.name)));
     clip.check(*info);
+#ifdef NORVALE_PROBE_PATH
+    std::optional<MediaInfo> served = server.probe(dir + clip.name, &error);
+    ASSERT_TRUE(served) << error;
+    testing_support::ExpectSameMediaInfo(*info, *served);
+#endif
   }
 }
 
@@ -207,6 +218,11 @@ TEST_F(MediaProbeTest, ErrorLinesBesideTheDescriptionAreLeftOut) {
   ASSERT_TRUE(info) << error;
   ASSERT_NE(info->firstVideo(), nullptr);
   EXPECT_EQ(info->firstVideo()->codec, "h264");
+#ifdef NORVALE_PROBE_PATH
+  std::optional<MediaInfo> served = server.probe(cut, &error);
+  ASSERT_TRUE(served) << error;
+  testing_support::ExpectSameMediaInfo(*info, *served);
+#endif
 }
 
 TEST_F(MediaProbeTest, FailuresCarryTheirReason) {
