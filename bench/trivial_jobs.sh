@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Jobs per second through the headless mode when the jobs themselves cost
+# nothing: what the engine's own hand-overs and waits allow. The converter
+# and ffprobe are stand-ins that answer at once (a converter that writes one
+# byte and exits, a probe that describes every file as a 1 s clip), so what
+# is timed is Norvale: queueing, dispatch, the worker's steps, process
+# start-up, the acknowledgement and the next dispatch.
+#
+# Usage: bench/trivial_jobs.sh [BUILD_DIR]   (default: build-bench beside
+#        this folder; needs the norvale target built)
+# Environment: JOBS (default 200), WORKERS (4), REPEATS (3; the best run and
+# the median are shown).
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=$(cd "${1:-$here/../build-bench}" && pwd)
+jobs=${JOBS:-200}
+workers=${WORKERS:-4}
+repeats=${REPEATS:-3}
+norvale=$build/app/norvale
+[[ -x $norvale ]] || { echo "missing $norvale: build the norvale target" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-trivial-XXXXXX")
+trap 'rm -rf -- "$work"' EXIT
+export HOME=$work/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+export XDG_RUNTIME_DIR=$HOME/runtime
+mkdir -p "$XDG_RUNTIME_DIR" "$work/stubs" "$work/clips"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# The stand-ins, found on PATH before the system's programs.
+cat >"$work/stubs/benchconv" <<'SH'
+#!/bin/sh
+eval "last=\${$#}"
+printf x >"${last#file:}"
+SH
+cat >"$work/stubs/ffprobe" <<'SH'
+#!/bin/sh
+echo '{"streams":[{"index":0,"codec_type":"video","codec_name":"h264","profile":"High","width":640,"height":360,"pix_fmt":"yuv420p","r_frame_rate":"25/1","avg_frame_rate":"25/1"}],"format":{"format_name":"mov,mp4,m4a,3gp,3g2,mj2","duration":"1.000000","size":"1","bit_rate":"8"}}'
+SH
+chmod +x "$work/stubs/benchconv" "$work/stubs/ffprobe"
+export PATH=$work/stubs:$PATH
+
+# A profile of the working directory wins over the shipped ones.
+cd "$work"
+printf '%s\n' 'Bench|Trivial|mp4|H.264|AAC|1000|*640x360||benchconv|-i file:@INPUT@ file:@OUTPUT@||' >profiles.txt
+sources=()
+for ((i = 1; i <= jobs; i++)); do
+  printf 'x' >"clips/clip$i.avi"
+  sources+=("clips/clip$i.avi")
+done
+
+rates=()
+for ((r = 1; r <= repeats; r++)); do
+  rm -rf -- out
+  start=$(date +%s%N)
+  "$norvale" --headless --manufacturer Bench --device Trivial --jobs "$workers" --output out "${sources[@]}" \
+    >run.log 2>&1 || { echo "norvale failed:" >&2; tail -5 run.log >&2; exit 1; }
+  end=$(date +%s%N)
+  made=$(find out -type f | wc -l)
+  ((made == jobs)) || { echo "made $made of $jobs files" >&2; tail -5 run.log >&2; exit 1; }
+  rates+=("$(awk -v n="$jobs" -v ns=$((end - start)) 'BEGIN { printf "%.0f", n / (ns / 1e9) }')")
+done
+sorted=$(printf '%s\n' "${rates[@]}" | sort -n)
+echo "jobs=$jobs workers=$workers runs: ${rates[*]} jobs/s; median $(sed -n "$(((repeats + 1) / 2))p" <<<"$sorted"), best $(tail -1 <<<"$sorted")"
