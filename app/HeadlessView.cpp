@@ -1,10 +1,13 @@
 #include "app/HeadlessView.h"
 
+#include "engine/MyVideo.h"
 #include "ui/StatusText.h"
 
 #include <unistd.h>
 
-HeadlessView::HeadlessView(FILE* out) : out_(out), live_(isatty(fileno(out)) != 0) {
+HeadlessView::HeadlessView(FILE* out) : HeadlessView(out, isatty(fileno(out)) != 0) {}
+
+HeadlessView::HeadlessView(FILE* out, bool live) : out_(out), live_(live) {
   list_.onChange = [this](int row) { rowChanged(row); };
 }
 
@@ -34,22 +37,37 @@ void HeadlessView::setStatusLine(const std::string& text) {
 }
 
 void HeadlessView::redraw() {
-  if (drawnLines_ > 0) std::fprintf(out_, "\x1b[%dA", drawnLines_);
-  for (int row = 0; row < list_.rowCount(); ++row) {
-    std::string progress = list_.subText(row, 1);
-    std::string status = list_.subText(row, 2);
-    // A running file's speed and time left, where the window has its tooltip.
-    const std::string& toolTip = list_.rows[static_cast<size_t>(row)].toolTip;
-    status = status == "Converting" && !toolTip.empty() ? toolTip : ShownStatus(status);
-    std::fprintf(out_, "\x1b[2K%-40.40s %10s %5s  %s\n", list_.caption(row).c_str(), list_.subText(row, 0).c_str(),
-                 progress.c_str(), status.c_str());
+  // Back over the live lines of the last redraw, and clear them.
+  if (drawnLines_ > 0) std::fprintf(out_, "\x1b[%dA\x1b[J", drawnLines_);
+  size_t rows = static_cast<size_t>(list_.rowCount());
+  if (printedForGood_.size() < rows) printedForGood_.resize(rows, false);
+  // Rows never go away in a headless run, so an index stays its row.
+  for (size_t row = 0; row < rows; ++row) {
+    if (printedForGood_[row] || !list_.rowData(static_cast<int>(row))->done) continue;
+    printRow(static_cast<int>(row));
+    printedForGood_[row] = true;
   }
-  drawnLines_ = list_.rowCount();
+  drawnLines_ = 0;
+  for (size_t row = 0; row < rows; ++row) {
+    if (printedForGood_[row] || list_.subText(static_cast<int>(row), 2) == "Queued") continue;
+    printRow(static_cast<int>(row));
+    ++drawnLines_;
+  }
   if (!statusLine_.empty()) {
     std::fprintf(out_, "\x1b[2K%s\n", statusLine_.c_str());
     ++drawnLines_;
   }
   std::fflush(out_);
+}
+
+void HeadlessView::printRow(int row) {
+  std::string progress = list_.subText(row, 1);
+  std::string status = list_.subText(row, 2);
+  // A running file's speed and time left, where the window has its tooltip.
+  const std::string& toolTip = list_.rows[static_cast<size_t>(row)].toolTip;
+  status = status == "Converting" && !toolTip.empty() ? toolTip : ShownStatus(status);
+  std::fprintf(out_, "\x1b[2K%-40.40s %10s %5s  %s\n", list_.caption(row).c_str(), list_.subText(row, 0).c_str(),
+               progress.c_str(), status.c_str());
 }
 
 void HeadlessView::finish() {

@@ -8,11 +8,17 @@
 #include <vector>
 
 // The window as the headless mode shows it: the queue list on a terminal.
-// On a terminal the rows are redrawn in place; otherwise every change of a
-// row's status is one line ("clip.avi: Converting").
+// On a terminal every file that ended is printed once, for good, and under
+// those lines the files being converted and the status line are redrawn in
+// place (never more lines than files run at once, plus one, so a batch of
+// thousands fits any terminal; waiting files are counted on the status line).
+// Otherwise every change of a row's status is one line ("clip.avi:
+// Converting").
 class HeadlessView : public MainWindowView {
  public:
+  // live: redraw in place; by default when out is a terminal.
   explicit HeadlessView(FILE* out);
+  HeadlessView(FILE* out, bool live);
 
   QueueListView& queueList() override { return list_; }
   bool placeholderVisible() const override { return false; }
@@ -50,12 +56,14 @@ class HeadlessView : public MainWindowView {
  private:
   void rowChanged(int row);
   void redraw();
+  void printRow(int row);
 
   FILE* out_;
   bool live_;
   QueueListModel list_;
   std::vector<std::string> lastStatus_;
-  int drawnLines_ = 0;
+  std::vector<bool> printedForGood_;  // live: the ended rows already printed above the live lines
+  int drawnLines_ = 0;                // live: lines of the last redraw, to go back over
   std::string statusLine_;
   std::string saveTo_;
 };

@@ -1,0 +1,70 @@
+// The headless mode's live display on a terminal: a long batch must fit the
+// screen, since a redraw can only go back over lines that are still on it.
+#include "app/HeadlessView.h"
+#include "engine/MyVideo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(HeadlessViewTest, EndedFilesArePrintedOnceAndOnlyRunningOnesAreRedrawn) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&buffer, &size);
+  ASSERT_NE(out, nullptr);
+  std::vector<std::unique_ptr<MyVideo>> jobs;
+  {
+    HeadlessView view(out, /*live=*/true);
+    QueueListView& list = view.queueList();
+    for (int i = 0; i < 200; ++i) {
+      jobs.push_back(std::make_unique<MyVideo>());
+      list.appendRow("clip" + std::to_string(i) + ".avi", {"1 MB", "", "Queued"}, jobs.back().get());
+    }
+    // Files end one after another while the next two convert.
+    for (int i = 0; i < 198; ++i) {
+      list.setSubText(i, 2, "Converting");
+      list.setSubText(i, 1, "50%");
+      view.setStatusLine(std::to_string(i) + " of 200 converted");
+      jobs[static_cast<size_t>(i)]->done = true;
+      list.setSubText(i, 2, "Done");
+    }
+    list.setSubText(198, 2, "Converting");
+    view.finish();
+  }
+  std::fclose(out);
+  std::string text(buffer, size);
+  std::free(buffer);
+
+  // Each ended file has one line saying so (while it ran it was redrawn).
+  std::vector<int> doneLines(200, 0);
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = text.substr(start, end - start);
+    size_t name = line.find("clip");
+    if (name != std::string::npos && line.size() >= 4 && line.compare(line.size() - 4, 4, "Done") == 0)
+      ++doneLines[static_cast<size_t>(std::stoi(line.substr(name + 4)))];
+  }
+  for (int i = 0; i < 198; ++i) EXPECT_EQ(doneLines[static_cast<size_t>(i)], 1) << i;
+  EXPECT_EQ(Count(text, "clip199.avi"), 0u);  // waiting: counted on the status line only
+  EXPECT_GT(Count(text, "clip198.avi"), 0u);
+  // No redraw ever went back over more than the running file and the status
+  // line, however many files the batch holds.
+  for (size_t at = text.find("\x1b["); at != std::string::npos; at = text.find("\x1b[", at + 1)) {
+    size_t end = text.find_first_not_of("0123456789", at + 2);
+    if (end != std::string::npos && text[end] == 'A') {
+      EXPECT_LE(std::stoi(text.substr(at + 2, end - at - 2)), 2);
+    }
+  }
+}
+
+}  // namespace
