@@ -41,6 +41,10 @@ class QueueListView {
   virtual void setRowToolTip(int /*row*/, const std::string& /*text*/) {}
   // Scrolls so that row is in view.
   virtual void scrollToRow(int /*row*/) {}
+  // Keeps the converting row in view as the queue moves on: like scrollToRow,
+  // but a list the user has scrolled away from the row followed so far is
+  // left where the user put it.
+  virtual void followRow(int row) { scrollToRow(row); }
 };
 
 // Plain rows in memory: the headless mode's list, the tests' recorder and the

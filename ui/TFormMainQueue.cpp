@@ -265,7 +265,7 @@ void TFormMain::UpdateOverview(int32_t progressOf) {
   // With many rows the one converting would scroll out of sight.
   if (firstRunning >= 0 && list.rowData(firstRunning)->id != shownRunningJob_) {
     shownRunningJob_ = list.rowData(firstRunning)->id;
-    list.scrollToRow(firstRunning);
+    list.followRow(firstRunning);
   }
 }
 

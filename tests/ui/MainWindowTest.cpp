@@ -1,5 +1,6 @@
 #include "BuildInfo.h"
 #include "core/Configuration.h"
+#include "engine/MyVideo.h"
 #include "platform/QtEventLoop.h"
 #include "tests/ui/FormTestSupport.h"
 #include "ui/qt/MainWindow.h"
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -354,6 +356,32 @@ TEST_F(MainWindowTest, ClosingWhileConvertingAsksFirst) {
 
 // A folder dropped on the window queues its videos in name order and
 // skips other files; a converted one opens on a double-click.
+// The list keeps the converting row in sight as jobs move on, until the user
+// scrolls elsewhere in a long queue; it follows again once the user is back.
+TEST_F(MainWindowTest, TheListFollowsTheConvertingRowUntilScrolledAway) {
+  QueueListWidget* list = window->listviewQueue();
+  std::vector<std::unique_ptr<MyVideo>> jobs;
+  for (int i = 0; i < 300; ++i) {
+    jobs.push_back(std::make_unique<MyVideo>());
+    jobs.back()->id = 1000 + i;
+    list->appendRow("clip" + std::to_string(i) + ".avi", {"1 MB", "", "Queued"}, jobs.back().get());
+  }
+  QApplication::processEvents();
+  QScrollBar* bar = list->verticalScrollBar();
+  list->followRow(150);
+  int following = bar->value();
+  EXPECT_GT(following, 0);
+
+  bar->setValue(0);  // the user looks at the top
+  list->followRow(151);
+  EXPECT_EQ(bar->value(), 0);
+
+  bar->setValue(following);  // back where the converting rows are
+  list->followRow(290);
+  EXPECT_GT(bar->value(), following);
+  for (int i = 299; i >= 0; --i) list->deleteRow(i);
+}
+
 TEST_F(MainWindowTest, ADroppedFolderQueuesItsVideos) {
   std::string folder = dir + "dropped/";
   for (const char* name : {"b.mp4", "a.avi", "letter.pdf"}) testing_support::WriteFile(folder + name, "video");

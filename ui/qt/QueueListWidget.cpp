@@ -1,5 +1,7 @@
 #include "ui/qt/QueueListWidget.h"
 
+#include "engine/MyVideo.h"
+
 #include "ui/qt/QueueTableModel.h"
 #include "ui/qt/Style.h"
 
@@ -184,6 +186,17 @@ void QueueListWidget::setRowToolTip(int row, const std::string& text) {
 
 void QueueListWidget::scrollToRow(int row) {
   if (row >= 0 && row < rows_.rowCount()) scrollTo(model_->index(row, 0));
+}
+
+void QueueListWidget::followRow(int row) {
+  if (row < 0 || row >= rows_.rowCount()) return;
+  // Rows move when others are removed, so the row followed so far is found
+  // by its job. Out of sight means the user scrolled elsewhere in a long
+  // queue: pulling the list back at every new job would take it away.
+  int followed = followedJob_ >= 0 ? rows_.rowOfJob(followedJob_) : -1;
+  bool inSight = followed < 0 || viewport()->rect().intersects(visualRect(model_->index(followed, 0)));
+  followedJob_ = rows_.rowData(row) ? rows_.rowData(row)->id : -1;
+  if (inSight) scrollTo(model_->index(row, 0));
 }
 
 // Qt already folds the repaints of many changes into one paint of what is in

@@ -31,6 +31,7 @@ class QueueListWidget : public QTreeView, public QueueListView {
   void endUpdate() override;
   void setRowToolTip(int row, const std::string& text) override;
   void scrollToRow(int row) override;
+  void followRow(int row) override;
 
   // The Delete key on the list.
   std::function<void()> onDeleteKey;
@@ -50,5 +51,6 @@ class QueueListWidget : public QTreeView, public QueueListView {
   void fitNameColumn();
   QueueListModel rows_;
   QueueTableModel* model_;
-  int rowHeight_ = 0;  // every row's, once measured
+  int rowHeight_ = 0;         // every row's, once measured
+  int32_t followedJob_ = -1;  // the job whose row followRow last showed
 };
