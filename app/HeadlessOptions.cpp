@@ -102,7 +102,9 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
 // translated instead of taking the whole help back to English.
 constexpr const char* kUsageLines[] = {
     NORVALE_TR_NOOP("Usage", "Usage: norvale --headless [OPTIONS] FILE...\n"),
-    NORVALE_TR_NOOP("Usage", "       norvale --headless [OPTIONS] --files-from LIST [FILE...]\n"),
+    // "or:" as GNU tools write a second form, which help2man reads as part of
+    // the synopsis.
+    NORVALE_TR_NOOP("Usage", "   or: norvale --headless [OPTIONS] --files-from LIST [FILE...]\n"),
     NORVALE_TR_NOOP("Usage", "Converts each FILE for the chosen device without opening a window.\n"),
     NORVALE_TR_NOOP("Usage", "Choices not given keep what was last chosen in the window.\n"),
     "\n",

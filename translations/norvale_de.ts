@@ -928,9 +928,9 @@ um diese Optionen zu ändern</translation>
 </translation>
     </message>
     <message>
-        <source>       norvale --headless [OPTIONS] --files-from LIST [FILE...]
+        <source>   or: norvale --headless [OPTIONS] --files-from LIST [FILE...]
 </source>
-        <translation>        norvale --headless [OPTIONEN] --files-from LISTE [DATEI...]
+        <translation>  oder: norvale --headless [OPTIONEN] --files-from LISTE [DATEI...]
 </translation>
     </message>
     <message>

@@ -928,9 +928,9 @@ pour modifier ces options</translation>
 </translation>
     </message>
     <message>
-        <source>       norvale --headless [OPTIONS] --files-from LIST [FILE...]
+        <source>   or: norvale --headless [OPTIONS] --files-from LIST [FILE...]
 </source>
-        <translation>        norvale --headless [OPTIONS] --files-from LISTE [FICHIER...]
+        <translation>   ou&#xa0;: norvale --headless [OPTIONS] --files-from LISTE [FICHIER...]
 </translation>
     </message>
     <message>
