@@ -105,7 +105,7 @@ struct DownloadQueueThread::Job {
   }
 
   bool ok = true;
-  std::string source;       // absolute; empty for a source that is not a local file
+  std::string source;  // absolute; empty for a source that is not a local file
   std::string exe, cmd, ext;
   std::string converter;    // the program found for exe; empty when none
   EngineSettings settings;  // saveTo already made usable

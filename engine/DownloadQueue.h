@@ -98,7 +98,7 @@ class DownloadQueue {
   // stays a lock because its trace shows who held it.
   platform::RecursiveLock Mutex_Queue;
   std::unique_ptr<platform::Timer> queueTimer;
-  std::deque<MyVideo*> queue;         // guarded by Mutex_Queue
+  std::deque<MyVideo*> queue;          // guarded by Mutex_Queue
   std::map<int32_t, bool> waitingIds;  // guarded by Mutex_Queue
 };
 

@@ -91,13 +91,13 @@ class DownloadQueueThread {
 
   // The steps of one job, in order; each but the last ends the job's
   // chances with job.fail(why) and leaves the later ones nothing to do.
-  void prepareJob(Job& job);       // settings, converter, source check, output name
-  void planConversion(Job& job);   // probe, device decisions, argument vector
-  void runConversion(Job& job);    // the converter, judged by its end and its words
-  void checkOutput(Job& job);      // the finished file is what was asked for
-  void commitOutput(Job& job);     // the temporary file takes the final name
+  void prepareJob(Job& job);        // settings, converter, source check, output name
+  void planConversion(Job& job);    // probe, device decisions, argument vector
+  void runConversion(Job& job);     // the converter, judged by its end and its words
+  void checkOutput(Job& job);       // the finished file is what was asked for
+  void commitOutput(Job& job);      // the temporary file takes the final name
   void writeCommandFile(Job& job);  // the command line, when the source is gone
-  void finishJob(Job& job);        // the final status and the end report
+  void finishJob(Job& job);         // the final status and the end report
 
   // Runs the converter and follows its output until it has ended, was
   // stopped, or printed nothing for stallLimit.
@@ -112,7 +112,7 @@ class DownloadQueueThread {
 
   std::mutex wakeMutex;
   std::condition_variable wakeCondition;
-  int pendingWakeups = 0;  // resumes not yet consumed by a suspension; guarded by wakeMutex
+  int pendingWakeups = 0;   // resumes not yet consumed by a suspension; guarded by wakeMutex
   bool terminated = false;  // guarded by wakeMutex
   std::atomic<bool> suspended{true};
   std::atomic<bool> stopRequested{false};

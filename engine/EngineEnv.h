@@ -12,8 +12,8 @@
 // workers. A running job keeps its copy: a change in the settings dialog
 // reaches the next job, never one half done.
 struct EngineSettings {
-  int maxThreads = 2;     // workers wanted; the queue clamps it to 1..10
-  std::string saveTo;     // as stored; the worker makes it a usable folder
+  int maxThreads = 2;      // workers wanted; the queue clamps it to 1..10
+  std::string saveTo;      // as stored; the worker makes it a usable folder
   bool overwrite = false;  // may an output replace a file that was there before
   int stallSeconds = 300;  // silence after which a converter counts as hung
 };
@@ -23,8 +23,8 @@ struct EngineSettings {
 // installs reaches another object. Members left empty get the real thing.
 struct EngineEnv {
   platform::ProcessFactory* processes = nullptr;  // null: real child processes
-  platform::Clock* clock = nullptr;                // null: the clock in use when the queue is made
-  std::function<EngineSettings()> settings;        // empty: the preferences, read under their lock
+  platform::Clock* clock = nullptr;               // null: the clock in use when the queue is made
+  std::function<EngineSettings()> settings;       // empty: the preferences, read under their lock
   // Checks sources and finished outputs; null: an output is only checked for
   // being a non-empty file.
   std::shared_ptr<platform::MediaProbe> probe;
