@@ -162,3 +162,26 @@ TEST_F(ProbeServerTest, CallersOnSeveralThreadsAreAllAnswered) {
 }
 
 }  // namespace
+
+// The input pipe a helper reads its requests from: what is written arrives,
+// and writing to a child that has gone answers with a reason, not with a
+// SIGPIPE that would end the test process (which does not ignore it).
+TEST(ProcessInput, WrittenBytesArriveAndAGoneChildIsAFailure) {
+  std::unique_ptr<platform::Process> cat = platform::GetProcessFactory().create();
+  cat->pipeInput();
+  std::string error;
+  ASSERT_TRUE(cat->start({"head", "-c", "6"}, &error)) << error;
+  ASSERT_TRUE(cat->writeInput("two\0x\n", 6, 1000, &error)) << error;
+  ASSERT_EQ(cat->waitForExit(10000), platform::Process::WaitResult::Exited);
+  char buffer[64];
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(cat->readOutput(buffer, sizeof buffer))),
+            std::string("two\0x\n", 6));
+  EXPECT_FALSE(cat->writeInput("more", 4, 1000, &error));
+  EXPECT_NE(error.find("Broken pipe"), std::string::npos) << error;
+
+  std::unique_ptr<platform::Process> plain = platform::GetProcessFactory().create();
+  ASSERT_TRUE(plain->start({"true"}, &error)) << error;
+  EXPECT_FALSE(plain->writeInput("x", 1, 1000, &error));
+  EXPECT_EQ(error, "no input pipe");
+  plain->waitForExit(10000);
+}
