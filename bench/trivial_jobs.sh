@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Jobs per second through the headless mode when the jobs themselves cost
 # nothing: what the engine's own hand-overs and waits allow. The converter
-# and ffprobe are stand-ins that answer at once (a converter that writes one
-# byte and exits, a probe that describes every file as a 1 s clip), so what
-# is timed is Norvale: queueing, dispatch, the worker's steps, process
-# start-up, the acknowledgement and the next dispatch.
+# and the media probe helper are stand-ins that answer at once (a converter
+# that writes one byte and exits, a norvale-probe that describes every file
+# as a 1 s clip), so what is timed is Norvale: queueing, dispatch, the
+# worker's steps, process start-up, the acknowledgement and the next
+# dispatch. The program is copied into the work folder, because the probe
+# helper is looked for beside it.
 #
 # Usage: bench/trivial_jobs.sh [BUILD_DIR]   (default: build-bench beside
 #        this folder; needs the norvale target built)
@@ -17,16 +19,18 @@ build=$(cd "${1:-$here/../build-bench}" && pwd)
 jobs=${JOBS:-200}
 workers=${WORKERS:-4}
 repeats=${REPEATS:-3}
-norvale=$build/app/norvale
-[[ -x $norvale ]] || { echo "missing $norvale: build the norvale target" >&2; exit 2; }
+built=$build/app/norvale
+[[ -x $built ]] || { echo "missing $built: build the norvale target" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-trivial-XXXXXX")
 trap 'rm -rf -- "$work"' EXIT
 export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
 export XDG_RUNTIME_DIR=$HOME/runtime
-mkdir -p "$XDG_RUNTIME_DIR" "$work/stubs" "$work/clips"
+mkdir -p "$XDG_RUNTIME_DIR" "$work/stubs" "$work/clips" "$work/program"
 chmod 700 "$XDG_RUNTIME_DIR"
+norvale=$work/program/norvale
+cp "$built" "$norvale"
 
 # The stand-ins, found on PATH before the system's programs.
 cat >"$work/stubs/benchconv" <<'SH'
@@ -34,11 +38,14 @@ cat >"$work/stubs/benchconv" <<'SH'
 eval "last=\${$#}"
 printf x >"${last#file:}"
 SH
-cat >"$work/stubs/ffprobe" <<'SH'
-#!/bin/sh
-echo '{"streams":[{"index":0,"codec_type":"video","codec_name":"h264","profile":"High","width":640,"height":360,"pix_fmt":"yuv420p","r_frame_rate":"25/1","avg_frame_rate":"25/1"}],"format":{"format_name":"mov,mp4,m4a,3gp,3g2,mj2","duration":"1.000000","size":"1","bit_rate":"8"}}'
+# The probe helper's protocol: a path ended by a NUL byte in, a length line
+# and that many bytes of JSON out.
+cat >"$work/program/norvale-probe" <<'SH'
+#!/bin/bash
+json='{"streams":[{"index":0,"codec_type":"video","codec_name":"h264","profile":"High","width":640,"height":360,"pix_fmt":"yuv420p","r_frame_rate":"25/1","avg_frame_rate":"25/1"}],"format":{"format_name":"mov,mp4,m4a,3gp,3g2,mj2","duration":"1.000000","size":"1","bit_rate":"8"}}'
+while IFS= read -r -d '' path; do printf '%d\n%s' "${#json}" "$json"; done
 SH
-chmod +x "$work/stubs/benchconv" "$work/stubs/ffprobe"
+chmod +x "$work/stubs/benchconv" "$work/program/norvale-probe"
 export PATH=$work/stubs:$PATH
 
 # A profile of the working directory wins over the shipped ones.

@@ -35,7 +35,9 @@ struct EngineEnv {
 };
 
 // The real world: child processes, the system clock, the preferences and the
-// system's ffprobe (found where the converter is; none when it is missing).
+// media probe: norvale-probe when it is beside the program or in
+// ../libexec/norvale, else the system's ffprobe (found where the converter
+// is), else none.
 EngineEnv SystemEngineEnv();
 
 // The preferences the engine uses, read under the preferences lock.
