@@ -3,6 +3,7 @@
 #include "engine/MyVideo.h"
 #include "platform/QtEventLoop.h"
 #include "tests/ui/FormTestSupport.h"
+#include "tests/ui/WindowTestSupport.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/PlaceholderPicture.h"
 #include "ui/qt/PlatformChoice.h"
@@ -39,28 +40,13 @@
 namespace {
 
 // The real window on the offscreen platform, over the real loop and workers.
-class MainWindowTest : public FormTest {
+class MainWindowTest : public WindowTest {
  protected:
   void SetUp() override {
-    FormTest::SetUp();
+    WindowTest::SetUp();
     ForgetWindowPlace();
-    static int argc = 1;
-    static char name[] = "norvale-test";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-      app = new QApplication(argc, argv);
-      norvale_style::ApplyNorvaleStyle(*app);
-    }
-    window = std::make_unique<MainWindow>();
-    TFormMain::Options options;
-    // The stand-in converter copies text files, which no probe reads as media.
-    options.probe = std::shared_ptr<platform::MediaProbe>();
-    qtForm = std::make_unique<TFormMain>(qtLoop, *window, options);
-    Config().prefs.SaveTo = dir + "out/";
-    window->attach(*qtForm);
-    qtLoop.setReceiver([this](platform::Message& m) { qtForm->Dispatch(m); });
-    window->show();
-    ProcessUntil([&] { return qtForm->downloadQueue != nullptr; });
+    MakeApplication();
+    OpenWindow();
   }
 
   // Each test opens the window as on a first run.
@@ -72,47 +58,12 @@ class MainWindowTest : public FormTest {
     p.AddFilesFolder.clear();
   }
 
-  // A new window and form over the same settings, as on the next start.
-  void Reopen() {
-    window.reset();
-    qtForm.reset();
-    window = std::make_unique<MainWindow>();
-    TFormMain::Options options;
-    options.probe = std::shared_ptr<platform::MediaProbe>();
-    qtForm = std::make_unique<TFormMain>(qtLoop, *window, options);
-    window->attach(*qtForm);
-    window->show();
-    ProcessUntil([&] { return qtForm->downloadQueue != nullptr; });
-  }
-
   // Shortcuts go to the active window.
   void Activate() {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   }
-
-  void TearDown() override {
-    window.reset();  // the widgets go first: the drop-downs still refer to the form's lists
-    qtForm.reset();
-    FormTest::TearDown();
-  }
-
-  void ProcessUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-      ASSERT_LT(timer.elapsed(), 30000) << "timed out";
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-  }
-
-  static QApplication* app;
-  platform::QtEventLoop qtLoop;
-  std::unique_ptr<MainWindow> window;
-  std::unique_ptr<TFormMain> qtForm;
 };
-
-QApplication* MainWindowTest::app = nullptr;
 
 TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
   EXPECT_FALSE(window->windowFlags() & Qt::FramelessWindowHint);
@@ -510,7 +461,7 @@ TEST_F(MainWindowTest, RemembersItsSizePlaceAndFold) {
   Preferences& p = Config().prefs;
   p.WindowWidth = p.WindowHeight = 0;  // only the file knows now
   p.AdvancedOptionsShown = true;
-  Reopen();
+  OpenWindow();  // the next start, over the same settings
   EXPECT_EQ(window->size(), folded);
   EXPECT_EQ(window->geometry().topLeft(), at);
   EXPECT_FALSE(window->panelAdvanced()->isVisible());

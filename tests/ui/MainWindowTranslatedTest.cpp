@@ -5,6 +5,7 @@
 #include "platform/QtEventLoop.h"
 #include "platform/QtTranslations.h"
 #include "tests/ui/FormTestSupport.h"
+#include "tests/ui/WindowTestSupport.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/QueueListWidget.h"
 #include "ui/qt/Style.h"
@@ -21,17 +22,13 @@
 
 namespace {
 
-class GermanWindowTest : public FormTest {
+class GermanWindowTest : public WindowTest {
  protected:
   // As the program starts: the language from the environment, then the
   // application, then the translations, before any window exists.
   static void SetUpTestSuite() {
     setenv("LANGUAGE", "de", 1);
-    static int argc = 1;
-    static char name[] = "norvale-test";
-    static char* argv[] = {name, nullptr};
-    app = new QApplication(argc, argv);
-    norvale_style::ApplyNorvaleStyle(*app);
+    MakeApplication();
     translations = new platform::QtTranslations;
     translations->attach();
     SetTranslator(translations->translator());
@@ -40,33 +37,9 @@ class GermanWindowTest : public FormTest {
   static void TearDownTestSuite() { SetTranslator(nullptr); }
 
   void SetUp() override {
-    FormTest::SetUp();
+    WindowTest::SetUp();
     std::filesystem::remove(Configuration::SettingsPath());
-    window = std::make_unique<MainWindow>();
-    TFormMain::Options options;
-    // The stand-in converter copies text files, which no probe reads as media.
-    options.probe = std::shared_ptr<platform::MediaProbe>();
-    qtForm = std::make_unique<TFormMain>(qtLoop, *window, options);
-    Config().prefs.SaveTo = dir + "out/";
-    window->attach(*qtForm);
-    qtLoop.setReceiver([this](platform::Message& m) { qtForm->Dispatch(m); });
-    window->show();
-    ProcessUntil([&] { return qtForm->downloadQueue != nullptr; });
-  }
-
-  void TearDown() override {
-    window.reset();
-    qtForm.reset();
-    FormTest::TearDown();
-  }
-
-  void ProcessUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-      ASSERT_LT(timer.elapsed(), 30000) << "timed out";
-      QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    OpenWindow();
   }
 
   void Select(int row) {
@@ -74,14 +47,9 @@ class GermanWindowTest : public FormTest {
     list->setCurrentIndex(list->model()->index(row, 0));
   }
 
-  static QApplication* app;
   static platform::QtTranslations* translations;
-  platform::QtEventLoop qtLoop;
-  std::unique_ptr<MainWindow> window;
-  std::unique_ptr<TFormMain> qtForm;
 };
 
-QApplication* GermanWindowTest::app = nullptr;
 platform::QtTranslations* GermanWindowTest::translations = nullptr;
 
 TEST_F(GermanWindowTest, ShowsItsControlsInGerman) {

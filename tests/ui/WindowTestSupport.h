@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/Configuration.h"
+#include "platform/QtEventLoop.h"
+#include "tests/ui/FormTestSupport.h"
+#include "ui/TFormMain.h"
+#include "ui/qt/MainWindow.h"
+#include "ui/qt/Style.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <functional>
+#include <memory>
+
+// The real main window and its form as the program builds them, on Qt's
+// offscreen platform over the real loop and workers, converting with the
+// stand-in converter into dir + "out/". The application is made by the test
+// program (MakeApplication), once, as each one needs its own environment
+// first.
+class WindowTest : public FormTest {
+ protected:
+  // The application with Norvale's style, made once per process.
+  static QApplication& MakeApplication() {
+    static int argc = 1;
+    static char name[] = "norvale-test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) norvale_style::ApplyNorvaleStyle(*new QApplication(argc, argv));
+    return *qApp;
+  }
+
+  // Builds the window and its form, shows it and returns once its queue
+  // exists. An open window is closed first, as a program ends before the
+  // next start.
+  void OpenWindow() {
+    CloseWindow();
+    window = std::make_unique<MainWindow>();
+    TFormMain::Options options;
+    // The stand-in converter copies text files, which no probe reads as media.
+    options.probe = std::shared_ptr<platform::MediaProbe>();
+    qtForm = std::make_unique<TFormMain>(qtLoop, *window, options);
+    Config().prefs.SaveTo = dir + "out/";
+    window->attach(*qtForm);
+    qtLoop.setReceiver([this](platform::Message& m) { qtForm->Dispatch(m); });
+    window->show();
+    ProcessUntil([&] { return qtForm->downloadQueue != nullptr; });
+  }
+
+  void CloseWindow() {
+    window.reset();  // the widgets go first: the drop-downs still refer to the form's lists
+    qtForm.reset();
+  }
+
+  void TearDown() override {
+    CloseWindow();
+    FormTest::TearDown();
+  }
+
+  // Handles events until done() holds; the test fails after 30 s.
+  void ProcessUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+      ASSERT_LT(timer.elapsed(), 30000) << "timed out";
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  }
+
+  platform::QtEventLoop qtLoop;
+  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<TFormMain> qtForm;
+};
