@@ -404,6 +404,10 @@
         <source>&quot;%1&quot; is already in the list and was not added again.</source>
         <translation>„%1“ ist schon in der Liste und wurde nicht noch einmal hinzugefügt.</translation>
     </message>
+    <message>
+        <source>%1 files are already in the list and were not added again: %2.</source>
+        <translation>%1 Dateien sind schon in der Liste und wurden nicht noch einmal hinzugefügt: %2.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

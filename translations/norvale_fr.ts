@@ -404,6 +404,10 @@
         <source>&quot;%1&quot; is already in the list and was not added again.</source>
         <translation>«&#xa0;%1&#xa0;» est déjà dans la liste et n&apos;a pas été ajouté une seconde fois.</translation>
     </message>
+    <message>
+        <source>%1 files are already in the list and were not added again: %2.</source>
+        <translation>%1 fichiers sont déjà dans la liste et n&apos;ont pas été ajoutés une seconde fois&#xa0;: %2.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -278,6 +278,11 @@ class TFormMain {
   };
   int overviewBatch_ = 0;
   bool overviewPending_ = false;
+  // Files of the running batch that were already waiting or converting: one
+  // box at the end of the batch names them, rather than a box per file for
+  // the user to close one by one.
+  std::vector<std::string> batchDuplicates_;
+  void WarnAboutDuplicates(const std::vector<std::string>& names);
   // When each running job started (secondsNow) and how far it got, in
   // seconds of its source; by job id.
   struct RunTiming {

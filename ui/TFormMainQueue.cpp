@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -114,9 +115,10 @@ void TFormMain::AddFileToQueue(const std::string& path) {
   UNLOCK_GRID();
   if (existing >= 0) {
     DebugLog(LOG_GENERAL, "TFormMain::AddFileToQueue: [%s] already in the list", path.c_str());
-    ShowWarning(
-        "%s",
-        Arg(Tr("MainForm", "\"%1\" is already in the list and was not added again."), {FileNamePart(path)}).c_str());
+    if (overviewBatch_ > 0)
+      batchDuplicates_.push_back(FileNamePart(path));
+    else
+      WarnAboutDuplicates({FileNamePart(path)});
     return;
   }
 
@@ -201,9 +203,27 @@ void TFormMain::TakeCensus() {
 }
 
 TFormMain::OverviewBatch::~OverviewBatch() {
-  if (--form_.overviewBatch_ > 0 || !form_.overviewPending_) return;
-  form_.overviewPending_ = false;
-  form_.UpdateOverview();
+  if (--form_.overviewBatch_ > 0) return;
+  if (form_.overviewPending_) {
+    form_.overviewPending_ = false;
+    form_.UpdateOverview();
+  }
+  if (!form_.batchDuplicates_.empty()) form_.WarnAboutDuplicates(std::exchange(form_.batchDuplicates_, {}));
+}
+
+void TFormMain::WarnAboutDuplicates(const std::vector<std::string>& names) {
+  if (names.size() == 1) {
+    ShowWarning("%s",
+                Arg(Tr("MainForm", "\"%1\" is already in the list and was not added again."), {names[0]}).c_str());
+    return;
+  }
+  constexpr size_t kNamed = 5;
+  std::string list;
+  for (size_t i = 0; i < names.size() && i < kNamed; ++i) list += (i ? ", \"" : "\"") + names[i] + "\"";
+  if (names.size() > kNamed) list += ", \u2026";
+  ShowWarning("%s", Arg(Tr("MainForm", "%1 files are already in the list and were not added again: %2."),
+                        {std::to_string(names.size()), list})
+                        .c_str());
 }
 
 void TFormMain::UpdateOverview(int32_t progressOf) {

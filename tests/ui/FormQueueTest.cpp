@@ -215,11 +215,19 @@ TEST_F(FormTest, TheSameFileIsNotQueuedTwice) {
   EXPECT_EQ(boxes.boxes[0].text, "\"gate-first.avi\" is already in the list and was not added again.");
   EXPECT_EQ(boxes.boxes[2].text, "\"second.avi\" is already in the list and was not added again.");
 
+  // Dropped together, the files already there are named in one box, not a
+  // box for each to close.
+  form->FilesDropped({running, waiting, Source("third.avi")});
+  EXPECT_EQ(view.list.rowCount(), 3);
+  ASSERT_EQ(boxes.boxes.size(), 4u);
+  EXPECT_EQ(boxes.boxes[3].text,
+            "2 files are already in the list and were not added again: \"gate-first.avi\", \"second.avi\".");
+
   testing_support::WriteFile(running + ".go", "");
   PumpUntil([&] { return form->UnfinishedCount() == 0; });
   form->AddFileToQueue(running);
-  EXPECT_EQ(view.list.rowCount(), 3);
-  EXPECT_EQ(boxes.boxes.size(), 3u);
+  EXPECT_EQ(view.list.rowCount(), 4);
+  EXPECT_EQ(boxes.boxes.size(), 4u);
   PumpUntil([&] { return form->UnfinishedCount() == 0; });
 }
 
