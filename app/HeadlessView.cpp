@@ -41,14 +41,17 @@ void HeadlessView::redraw() {
   if (drawnLines_ > 0) std::fprintf(out_, "\x1b[%dA\x1b[J", drawnLines_);
   size_t rows = static_cast<size_t>(list_.rowCount());
   if (printedForGood_.size() < rows) printedForGood_.resize(rows, false);
-  // Rows never go away in a headless run, so an index stays its row.
-  for (size_t row = 0; row < rows; ++row) {
+  // Rows never go away in a headless run, so an index stays its row. Rows
+  // end roughly in order: the scans start at the first one not printed yet,
+  // so a batch of thousands is not walked whole at every change.
+  for (size_t row = firstUnprinted_; row < rows; ++row) {
     if (printedForGood_[row] || !list_.rowData(static_cast<int>(row))->done) continue;
     printRow(static_cast<int>(row));
     printedForGood_[row] = true;
   }
+  while (firstUnprinted_ < rows && printedForGood_[firstUnprinted_]) ++firstUnprinted_;
   drawnLines_ = 0;
-  for (size_t row = 0; row < rows; ++row) {
+  for (size_t row = firstUnprinted_; row < rows; ++row) {
     if (printedForGood_[row] || list_.subText(static_cast<int>(row), 2) == "Queued") continue;
     printRow(static_cast<int>(row));
     ++drawnLines_;

@@ -63,6 +63,7 @@ class HeadlessView : public MainWindowView {
   QueueListModel list_;
   std::vector<std::string> lastStatus_;
   std::vector<bool> printedForGood_;  // live: the ended rows already printed above the live lines
+  size_t firstUnprinted_ = 0;         // live: every row before it is printed for good
   int drawnLines_ = 0;                // live: lines of the last redraw, to go back over
   std::string statusLine_;
   std::string saveTo_;

@@ -77,7 +77,10 @@ void DownloadQueue::dispatchSoon() {
   UnlockQueue(__FILE_NAME__, __LINE__);
   // With nothing waiting a tick would only repeat the last report (and post
   // another UM_DOWNLOAD_COMPLETE).
-  if (!waiting) return;
+  if (waiting) tickOnNextTurn();
+}
+
+void DownloadQueue::tickOnNextTurn() {
   queueTimer->setInterval(0);
   queueTimer->setEnabled(true);
 }
@@ -123,9 +126,8 @@ bool DownloadQueue::addSite(MyVideo* job) {
   UnlockQueue(__FILE_NAME__, __LINE__);
 
   // At once rather than at the next 250 ms step; a burst of adds still runs
-  // one tick, on the next turn of the loop.
-  queueTimer->setInterval(0);
-  queueTimer->setEnabled(true);
+  // one tick.
+  tickOnNextTurn();
   return true;
 }
 

@@ -88,6 +88,8 @@ class DownloadQueue {
   void createWorkers(int count);
   // Runs the dispatcher on the next turn of the loop when a job waits.
   void dispatchSoon();
+  // Runs the dispatcher on the next turn of the loop.
+  void tickOnNextTurn();
   // Starts waiting jobs on free workers; the caller holds the queue lock.
   void dispatchWaitingJobs();
 

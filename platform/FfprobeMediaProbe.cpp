@@ -1,8 +1,7 @@
 #include "platform/FfprobeMediaProbe.h"
 
+#include "platform/ProbeText.h"
 #include "platform/Process.h"
-
-#include <string.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,21 +11,8 @@
 namespace platform {
 namespace {
 
-// How long to wait for the child when it has nothing to say. While output
-// flows the probe looks again at once: ffprobe may be waiting for room in
-// the pipe.
-constexpr int kIdleWaitMs = 20;
 // Error lines kept for the reason; the fatal one is the last.
 constexpr size_t kMaxMessageLines = 4;
-
-std::optional<MediaInfo> Failure(std::string* error, const std::string& why) {
-  if (error) *error = why;
-  return std::nullopt;
-}
-
-std::string Milliseconds(int ms) {
-  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-}
 
 // Standard output and standard error share the pipe. With "-v error" the
 // error lines come before or after the JSON object, which begins with a "{"
@@ -71,40 +57,44 @@ FfprobeMediaProbe::FfprobeMediaProbe(std::string ffprobePath, int timeoutMs)
 
 std::optional<MediaInfo> FfprobeMediaProbe::probe(const std::string& path, std::string* error) {
   using Clock = std::chrono::steady_clock;
-  if (ffprobePath_.empty()) return Failure(error, "ffprobe was not found");
+  if (ffprobePath_.empty()) return ProbeFailure(error, "ffprobe was not found");
   // "file:" so that a name such as "a:b.mkv" or "concat:…" is never read as
   // a protocol.
   const std::vector<std::string> argv = {ffprobePath_, "-v",           "error",         "-print_format",
                                          "json",       "-show_format", "-show_streams", "file:" + path};
   std::unique_ptr<Process> process = GetProcessFactory().create();
   std::string startError;
-  if (!process->start(argv, &startError)) return Failure(error, "could not start " + ffprobePath_ + ": " + startError);
+  if (!process->start(argv, &startError))
+    return ProbeFailure(error, "could not start " + ffprobePath_ + ": " + startError);
 
   std::string output;
   std::vector<char> chunk(64 * 1024);
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
-  bool flowing = false;
+  // Reads what is waiting; false when ffprobe wrote more than any
+  // description needs.
+  auto readAvailable = [&] {
+    int n;
+    while ((n = process->readOutput(chunk.data(), static_cast<int>(chunk.size()))) > 0) {
+      output.append(chunk.data(), static_cast<size_t>(n));
+      if (output.size() > kMaxOutputBytes) return false;
+    }
+    return true;
+  };
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
       process->end(0);  // nothing of ffprobe's is worth a graceful end
-      return Failure(error, "ffprobe gave no answer within " + Milliseconds(timeoutMs_));
+      return ProbeFailure(error, "ffprobe gave no answer within " + LimitText(timeoutMs_));
     }
-    const int waitMs = flowing ? 0 : static_cast<int>(std::min<long long>(left, kIdleWaitMs));
-    const Process::WaitResult wait = process->waitForExit(waitMs);
+    // One wait for output or the end, as the workers wait for the converter.
+    const Process::WaitResult wait = process->waitForEvent(static_cast<int>(left));
     if (wait == Process::WaitResult::Failed) {
       process->end(0);
-      return Failure(error, "lost track of ffprobe");
+      return ProbeFailure(error, "lost track of ffprobe");
     }
-    flowing = false;
-    int n;
-    while ((n = process->readOutput(chunk.data(), static_cast<int>(chunk.size()))) > 0) {
-      output.append(chunk.data(), static_cast<size_t>(n));
-      flowing = true;
-      if (output.size() > kMaxOutputBytes) {
-        process->end(0);
-        return Failure(error, "ffprobe wrote more than " + std::to_string(kMaxOutputBytes) + " bytes");
-      }
+    if (!readAvailable()) {
+      process->end(0);
+      return ProbeFailure(error, "ffprobe wrote more than " + std::to_string(kMaxOutputBytes) + " bytes");
     }
     if (wait == Process::WaitResult::Exited) break;
   }
@@ -115,18 +105,18 @@ std::optional<MediaInfo> FfprobeMediaProbe::probe(const std::string& path, std::
   const std::string because = messages.empty() ? std::string() : ": " + messages;
   const ExitStatus status = process->exitStatus();
   if (status.signaled) {
-    const char* name = ::sigabbrev_np(status.signal);
-    return Failure(error, "ffprobe was ended by signal " +
-                              (name ? std::string("SIG") + name : std::to_string(status.signal)) + because);
+    const std::string name = SignalName(status.signal);
+    return ProbeFailure(
+        error, "ffprobe was ended by signal " + (name.empty() ? std::to_string(status.signal) : name) + because);
   }
   if (!status.exited || status.code != 0) {
-    if (!messages.empty()) return Failure(error, messages);
-    return Failure(error, "ffprobe failed with exit code " + std::to_string(status.code));
+    if (!messages.empty()) return ProbeFailure(error, messages);
+    return ProbeFailure(error, "ffprobe failed with exit code " + std::to_string(status.code));
   }
-  if (json.empty()) return Failure(error, "ffprobe wrote no description" + because);
+  if (json.empty()) return ProbeFailure(error, "ffprobe wrote no description" + because);
   std::string parseError;
   std::optional<MediaInfo> info = ParseProbeJson(json, &parseError);
-  if (!info) return Failure(error, parseError + because);
+  if (!info) return ProbeFailure(error, parseError + because);
   return info;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ProbeServerMediaProbe.h"
 
+#include "platform/ProbeText.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,19 +21,10 @@ using Clock = std::chrono::steady_clock;
 // The length line: at most this many digits, then "\n".
 constexpr size_t kMaxHeaderBytes = 12;
 
-std::optional<MediaInfo> Failure(std::string* error, const std::string& why) {
-  if (error) *error = why;
-  return std::nullopt;
-}
-
-std::string Milliseconds(int ms) {
-  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-}
-
 std::string HowItEnded(const ExitStatus& status) {
   if (status.signaled) {
-    const char* name = ::sigabbrev_np(status.signal);
-    return "the probe crashed (" + (name ? std::string("SIG") + name : "signal " + std::to_string(status.signal)) + ")";
+    const std::string name = SignalName(status.signal);
+    return "the probe crashed (" + (name.empty() ? "signal " + std::to_string(status.signal) : name) + ")";
   }
   return "the probe ended with exit code " + std::to_string(status.code) + " before it answered";
 }
@@ -142,7 +135,7 @@ ProbeServerMediaProbe::Outcome ProbeServerMediaProbe::ask(Helper& helper, const 
 
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
-      *error = "the probe gave no answer within " + Milliseconds(timeoutMs_);
+      *error = "the probe gave no answer within " + LimitText(timeoutMs_);
       return Outcome::Failed;
     }
     const Process::WaitResult wait = process.waitForEvent(static_cast<int>(left));
@@ -168,8 +161,8 @@ ProbeServerMediaProbe::Outcome ProbeServerMediaProbe::ask(Helper& helper, const 
 }
 
 std::optional<MediaInfo> ProbeServerMediaProbe::probe(const std::string& path, std::string* error) {
-  if (helperPath_.empty()) return Failure(error, "norvale-probe was not found");
-  if (path.find('\0') != std::string::npos) return Failure(error, "the file name holds a zero byte");
+  if (helperPath_.empty()) return ProbeFailure(error, "norvale-probe was not found");
+  if (path.find('\0') != std::string::npos) return ProbeFailure(error, "the file name holds a zero byte");
 
   std::string answer;
   std::string why;
@@ -177,20 +170,20 @@ std::optional<MediaInfo> ProbeServerMediaProbe::probe(const std::string& path, s
   // request never reached it (or never had the chance to be answered).
   for (int attempt = 0;; ++attempt) {
     std::unique_ptr<Helper> helper = take(&why);
-    if (!helper) return Failure(error, why);
+    if (!helper) return ProbeFailure(error, why);
     const Outcome outcome = ask(*helper, path, &answer, &why);
     if (outcome == Outcome::Answered) {
       putBack(std::move(helper));
       break;
     }
     helper->process->end(0);  // nothing of the helper's is worth a graceful end
-    if (outcome == Outcome::Failed || attempt > 0) return Failure(error, why);
+    if (outcome == Outcome::Failed || attempt > 0) return ProbeFailure(error, why);
   }
 
-  if (std::string failed = ReadError(answer); !failed.empty()) return Failure(error, failed);
+  if (std::string failed = ReadError(answer); !failed.empty()) return ProbeFailure(error, failed);
   std::string parseError;
   std::optional<MediaInfo> info = ParseProbeJson(answer, &parseError);
-  if (!info) return Failure(error, parseError);
+  if (!info) return ProbeFailure(error, parseError);
   return info;
 }
 

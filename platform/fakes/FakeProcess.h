@@ -50,20 +50,14 @@ class ProcessFactoryWrapper : public ProcessFactory {
   ProcessFactory& target_;
 };
 
-// Counts the processes made; makes InstantProcesses unless given a target.
+// Makes InstantProcesses and counts them.
 class CountingProcessFactory : public ProcessFactory {
  public:
-  CountingProcessFactory() = default;
-  explicit CountingProcessFactory(ProcessFactory& target) : target_(&target) {}
   std::unique_ptr<Process> create() override {
     ++created;
-    if (target_) return target_->create();
     return std::make_unique<InstantProcess>();
   }
   std::atomic<int> created{0};
-
- private:
-  ProcessFactory* target_ = nullptr;
 };
 
 // A factory whose processes cannot even be made: the first `times` calls of

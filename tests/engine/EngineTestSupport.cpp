@@ -1,7 +1,6 @@
 #include "tests/engine/EngineTestSupport.h"
 
 #include "core/CommandLine.h"
-#include "core/Configuration.h"
 #include "core/Messages.h"
 #include "platform/FfprobeMediaProbe.h"
 #include "platform/Process.h"
@@ -24,14 +23,6 @@ std::string WriteScript(const std::string& dir, const std::string& body) {
 }
 
 std::string StubCommand(const std::string& script) { return ShellQuote(script) + " -i @INPUT@ @OUTPUT@"; }
-
-void SetPreferences(const std::string& saveTo, int maxThreads, bool overwrite) {
-  PREFS_LOCK();
-  Config().prefs.SaveTo = saveTo;
-  Config().prefs.MaxThreads = maxThreads;
-  Config().prefs.OverwriteOutputFile = overwrite;
-  PREFS_UNLOCK();
-}
 
 void MakeClip(const std::string& path, int seconds) {
   std::string d = std::to_string(seconds);

@@ -31,9 +31,6 @@ std::string WriteScript(const std::string& dir, const std::string& body);
 // The template that runs the stub with a script: "<script> -i @INPUT@ @OUTPUT@".
 std::string StubCommand(const std::string& script);
 
-// Sets the preferences the queue and the workers read.
-void SetPreferences(const std::string& saveTo, int maxThreads, bool overwrite);
-
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
 
