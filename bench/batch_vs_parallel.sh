@@ -27,16 +27,12 @@ device="Android phone (older, SD)"
 kbps=500
 resolution=480x360
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-batch-XXXXXX")
-trap 'rm -rf -- "$work"' EXIT
-export HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export XDG_RUNTIME_DIR=$HOME/runtime
-mkdir -p "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+bench_work_folder batch
 cd "$work"
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+now_ms() { echo $(($(now_ns) / 1000000)); }
 
 # One clip's converter run with the worker's argument vector (NUL-separated).
 run_argv() {

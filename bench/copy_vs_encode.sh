@@ -38,14 +38,10 @@ manufacturer="Samsung"
 device="Galaxy phone (S and A series)"
 encode_device="Galaxy phone, always encoded"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-copy-XXXXXX")
-trap 'rm -rf -- "$work"' EXIT
-# Norvale reads its settings from the home folder; never the user's.
-export HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export XDG_RUNTIME_DIR=$HOME/runtime
-mkdir -p "$XDG_RUNTIME_DIR" "$work/clips"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+bench_work_folder copy
+mkdir -p "$work/clips"
 cd "$work"
 
 # The shipped format as it is, and the same line under another device name
@@ -92,7 +88,6 @@ time_norvale() {
   read -r user sys <"$work/time.txt"
   echo "$(((end - start) / 1000000)) $(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s) * 1000 }') $copied"
 }
-now_ns() { date +%s%N; }
 
 # The copy alone, as plain ffmpeg with the arguments the worker runs, $jobs at
 # a time: what the copying run costs beyond it is Norvale's per-job work (two
@@ -117,11 +112,6 @@ time_plain_copy() {
   echo "$(((end - start) / 1000000))"
 }
 
-median_line() { sort -n -k1,1 | awk '{ a[NR] = $0 } END { print a[int((NR + 1) / 2)] }'; }
-repeat() {
-  local r
-  for ((r = 0; r < repeats; r++)); do "$@"; done | median_line
-}
 
 echo "Measuring ($repeats runs each, median shown)..." >&2
 read -r copy_wall copy_cpu copy_rows <<<"$(repeat time_norvale "$device")"

@@ -39,14 +39,10 @@ device="Android phone (older, SD)"
 kbps=500
 resolution=480x360
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-overhead-XXXXXX")
-trap 'rm -rf -- "$work"' EXIT
-# Norvale reads its settings from the home folder; never the user's.
-export HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export XDG_RUNTIME_DIR=$HOME/runtime
-mkdir -p "$XDG_RUNTIME_DIR" "$work/clips" "$work/args"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+bench_work_folder overhead
+mkdir -p "$work/clips" "$work/args"
 # Neither side may pick up a profiles.txt from where the script was started.
 cd "$work"
 
@@ -54,7 +50,6 @@ cd "$work"
 exec {sleep_fd}<> <(:)
 nap() { read -r -t "$1" -u "$sleep_fd" || true; }
 
-now_ns() { date +%s%N; }
 ticks=$(getconf CLK_TCK)
 
 echo "Making $clips clips of $seconds s (640x360, 25 fps, MPEG-4 + MP2 in AVI)..." >&2
@@ -163,14 +158,6 @@ time_startup() {
   echo "$(((end - start) / 1000000))"
 }
 
-# The median of the first fields of the lines on standard input; the whole
-# line of that run is printed.
-median_line() { sort -n -k1,1 | awk '{ a[NR] = $0 } END { print a[int((NR + 1) / 2)] }'; }
-
-repeat() {
-  local r
-  for ((r = 0; r < repeats; r++)); do "$@"; done | median_line
-}
 
 echo "Measuring ($repeats runs each, median shown)..." >&2
 startup=$(repeat time_startup)

@@ -22,13 +22,10 @@ repeats=${REPEATS:-3}
 built=$build/app/norvale
 [[ -x $built ]] || { echo "missing $built: build the norvale target" >&2; exit 2; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-trivial-XXXXXX")
-trap 'rm -rf -- "$work"' EXIT
-export HOME=$work/home
-export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
-export XDG_RUNTIME_DIR=$HOME/runtime
-mkdir -p "$XDG_RUNTIME_DIR" "$work/stubs" "$work/clips" "$work/program"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
+bench_work_folder trivial
+mkdir -p "$work/stubs" "$work/clips" "$work/program"
 norvale=$work/program/norvale
 cp "$built" "$norvale"
 
@@ -60,10 +57,10 @@ done
 rates=()
 for ((r = 1; r <= repeats; r++)); do
   rm -rf -- out
-  start=$(date +%s%N)
+  start=$(now_ns)
   "$norvale" --headless --manufacturer Bench --device Trivial --jobs "$workers" --output out "${sources[@]}" \
     >run.log 2>&1 || { echo "norvale failed:" >&2; tail -5 run.log >&2; exit 1; }
-  end=$(date +%s%N)
+  end=$(now_ns)
   made=$(find out -type f | wc -l)
   ((made == jobs)) || { echo "made $made of $jobs files" >&2; tail -5 run.log >&2; exit 1; }
   rates+=("$(awk -v n="$jobs" -v ns=$((end - start)) 'BEGIN { printf "%.0f", n / (ns / 1e9) }')")

@@ -1,0 +1,26 @@
+# Shared by the benchmark scripts (sourced, never run): a work folder removed
+# at the end, a home of its own so the user's settings, log and running
+# Norvale are never touched, and the median of repeated runs.
+
+# Makes $work (a temporary folder named after $1, removed on exit) and points
+# HOME and the XDG folders inside it.
+bench_work_folder() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-$1-XXXXXX")
+  trap 'rm -rf -- "$work"' EXIT
+  export HOME=$work/home
+  export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+  export XDG_RUNTIME_DIR=$HOME/runtime
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+now_ns() { date +%s%N; }
+
+# The line with the median first field of the lines on standard input.
+median_line() { sort -n -k1,1 | awk '{ a[NR] = $0 } END { print a[int((NR + 1) / 2)] }'; }
+
+# Runs a command $repeats times and prints the median line of its output.
+repeat() {
+  local r
+  for ((r = 0; r < repeats; r++)); do "$@"; done | median_line
+}
