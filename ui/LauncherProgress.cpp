@@ -29,7 +29,9 @@ void LauncherProgress::update(platform::DesktopSession* session, bool busy, doub
     return;
   }
   if (shown_ && (secondsNow_() - sentAt_) * 1000 < kMinIntervalMs) {
-    timer_->setEnabled(true);
+    // Armed once for the change held back; restarting it at every report
+    // would be work on the window's thread for nothing.
+    if (!timer_->enabled()) timer_->setEnabled(true);
     return;
   }
   send();
