@@ -74,7 +74,11 @@ class OneInstanceTest : public ::testing::Test {
         if (m.msg == UM_INSTANCE_HANDOFF) return true;
       return false;
     };
-    for (int i = 0; i < 5000 && !notified(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A deadline, not a count of naps: on a machine busy with other tests a
+    // nap of 1 ms can last far longer.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!notified() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return notified();
   }
 
