@@ -61,8 +61,8 @@ ProbeServerMediaProbe::ProbeServerMediaProbe(std::string helperPath, int timeout
 // The idle helpers' processes are ended with them.
 ProbeServerMediaProbe::~ProbeServerMediaProbe() = default;
 
-std::unique_ptr<ProbeServerMediaProbe::Helper> ProbeServerMediaProbe::take(std::string* error) {
-  {
+std::unique_ptr<ProbeServerMediaProbe::Helper> ProbeServerMediaProbe::take(bool fresh, std::string* error) {
+  if (!fresh) {
     std::lock_guard<std::mutex> hold(lock_);
     while (!idle_.empty()) {
       std::unique_ptr<Helper> helper = std::move(idle_.back());
@@ -167,9 +167,12 @@ std::optional<MediaInfo> ProbeServerMediaProbe::probe(const std::string& path, s
   std::string answer;
   std::string why;
   // A helper that went away while idle is replaced once, silently: the
-  // request never reached it (or never had the chance to be answered).
+  // request never reached it (or never had the chance to be answered). The
+  // replacement is started here rather than taken from the idle ones: a
+  // thread's end reaches its helper a moment after join() returns, so the
+  // other idle helpers of ended threads may be dying as well.
   for (int attempt = 0;; ++attempt) {
-    std::unique_ptr<Helper> helper = take(&why);
+    std::unique_ptr<Helper> helper = take(attempt > 0, &why);
     if (!helper) return ProbeFailure(error, why);
     const Outcome outcome = ask(*helper, path, &answer, &why);
     if (outcome == Outcome::Answered) {

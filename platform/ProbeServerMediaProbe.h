@@ -38,7 +38,8 @@ class ProbeServerMediaProbe : public MediaProbe {
   struct Helper;
   enum class Outcome { Answered, Gone, Failed };
 
-  std::unique_ptr<Helper> take(std::string* error);
+  // An idle helper still running, or a new one; always a new one if fresh.
+  std::unique_ptr<Helper> take(bool fresh, std::string* error);
   void putBack(std::unique_ptr<Helper> helper);
   Outcome ask(Helper& helper, const std::string& path, std::string* answer, std::string* error);
 

@@ -161,6 +161,40 @@ TEST_F(ProbeServerTest, CallersOnSeveralThreadsAreAllAnswered) {
   ASSERT_TRUE(fromHere) << error;
 }
 
+// When a thread ends, the kernel kills the helpers it started a moment after
+// join() has returned, so every idle helper may still look alive and then die
+// with the request in its pipe. Here two idle helpers die so at their second
+// request: the retry must start a helper rather than take the other one.
+TEST_F(ProbeServerTest, IdleHelpersThatAllDieAtTheNextRequestCostOneFreshHelper) {
+  const std::string answer = *dir_ + "answer";
+  testing_support::ProgramResult r = testing_support::RunProgram(
+      {"sh", "-c", "printf '%s\\0' \"$1\" | \"$2\" >\"$3\"", "sh", clip, NORVALE_PROBE_PATH, answer});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  // The first answer is slow, so two callers at once get a helper each.
+  const std::string helper = WriteFile(*dir_ + "dies-second", "#!/bin/bash\nread -r -d '' path\nsleep 0.3\ncat '" +
+                                                                  answer + "'\nread -r -d '' path\nkill -KILL $$\n");
+  std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
+
+  ProbeServerMediaProbe probe(helper);
+  std::string errors[2];
+  std::latch answered(2);
+  std::latch checked(1);
+  // The callers stay until the end, so their helpers die only when asked.
+  auto caller = [&](int i) {
+    EXPECT_TRUE(probe.probe(clip, &errors[i])) << errors[i];
+    answered.count_down();
+    checked.wait();
+  };
+  std::thread a(caller, 0);
+  std::thread b(caller, 1);
+  answered.wait();
+  std::string error;
+  EXPECT_TRUE(probe.probe(clip, &error)) << error;
+  checked.count_down();
+  a.join();
+  b.join();
+}
+
 }  // namespace
 
 // The input pipe a helper reads its requests from: what is written arrives,
