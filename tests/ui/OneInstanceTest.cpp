@@ -169,9 +169,11 @@ TEST_F(OneInstanceTest, ClosingInstanceLetsLaterStartsKeepTheirFiles) {
 
     std::unique_ptr<MyOneInstance> caught;
     std::thread starter([&] { caught = std::make_unique<MyOneInstance>(laterLoop, Numbered(12), options); });
+    // One notification at a time: the round given back here lets the start
+    // post its next one at once, which deliverAll() would deliver as well.
     for (int i = 0; i < roundsRead; ++i) {
       ASSERT_TRUE(WaitForNotification(receiverLoop));
-      receiverLoop.deliverAll();
+      ASSERT_TRUE(receiverLoop.deliverOne());
     }
     ASSERT_TRUE(WaitForNotification(receiverLoop));
     first.stopReceiving();
