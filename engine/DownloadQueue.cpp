@@ -134,10 +134,12 @@ bool DownloadQueue::addSite(MyVideo* job) {
 bool DownloadQueue::removeSite(MyVideo* job) {
   auto id = waitingIds.find(job->id);
   if (id == waitingIds.end() || !id->second) return false;
-  auto entry = std::find(queue.begin(), queue.end(), job);
-  if (entry == queue.end() || !job->queued) return false;
+  // From the newest: "Clear queued" takes the list from its end, so the job
+  // is found at once however long the queue is.
+  auto entry = std::find(queue.rbegin(), queue.rend(), job);
+  if (entry == queue.rend() || !job->queued) return false;
   waitingIds.erase(id);
-  queue.erase(entry);
+  queue.erase(std::next(entry).base());
   return true;
 }
 

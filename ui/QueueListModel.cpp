@@ -2,6 +2,8 @@
 
 #include "engine/MyVideo.h"
 
+#include <stdexcept>
+
 std::string QueueListModel::subText(int row, int index) const {
   const auto& texts = rows.at(static_cast<size_t>(row)).subTexts;
   return index >= 0 && index < static_cast<int>(texts.size()) ? texts[static_cast<size_t>(index)] : std::string();
@@ -15,18 +17,21 @@ int QueueListModel::appendRow(const std::string& caption, const std::vector<std:
   return row;
 }
 
-void QueueListModel::deleteRow(int row) {
-  const Row& gone = rows.at(static_cast<size_t>(row));
-  if (row == rowCount() - 1 && !indexStale_) {
-    if (gone.data) index_.erase(gone.data->id);
+void QueueListModel::deleteRows(int first, int count) {
+  if (count <= 0) return;
+  const int end = first + count;
+  if (first < 0 || end > rowCount()) throw std::out_of_range("QueueListModel::deleteRows");
+  if (end == rowCount() && !indexStale_) {
+    for (int row = first; row < end; ++row)
+      if (MyVideo* gone = rows[static_cast<size_t>(row)].data) index_.erase(gone->id);
   } else {
     indexStale_ = true;
   }
-  rows.erase(rows.begin() + row);
-  if (selected == row)
+  rows.erase(rows.begin() + first, rows.begin() + end);
+  if (selected >= first && selected < end)
     selected = -1;
-  else if (selected > row)
-    --selected;
+  else if (selected >= end)
+    selected -= count;
   if (onChange) onChange(-1);
 }
 

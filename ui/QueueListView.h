@@ -27,6 +27,11 @@ class QueueListView {
   // Returns the new row's index.
   virtual int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) = 0;
   virtual void deleteRow(int row) = 0;
+  // Deletes rows first .. first + count - 1 at once: clearing thousands of
+  // rows one by one would move the rows after them thousands of times.
+  virtual void deleteRows(int first, int count) {
+    for (int row = first + count - 1; row >= first; --row) deleteRow(row);
+  }
   // The selected row, -1 when none.
   virtual int selectedRow() const = 0;
   virtual void setCaption(int row, const std::string& text) = 0;
@@ -66,7 +71,8 @@ class QueueListModel : public QueueListView {
   std::string caption(int row) const override { return rows.at(static_cast<size_t>(row)).caption; }
   std::string subText(int row, int index) const override;
   int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) override;
-  void deleteRow(int row) override;
+  void deleteRow(int row) override { deleteRows(row, 1); }
+  void deleteRows(int first, int count) override;
   int selectedRow() const override { return selected; }
   void setCaption(int row, const std::string& text) override;
   void setSubText(int row, int index, const std::string& text) override;

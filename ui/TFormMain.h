@@ -196,8 +196,14 @@ class TFormMain {
   // The list keeps an index, so this costs the same with ten rows or ten
   // thousand.
   int findRow(int32_t siteId) const;
-  // Removes a row and lets its job record go (see records_).
-  void DeleteRow(int row);
+  // Removes rows first .. first + count - 1 and lets their job records go
+  // (see records_).
+  void DeleteRows(int first, int count);
+  void DeleteRow(int row) { DeleteRows(row, 1); }
+  // Removes the rows whose job remove() accepts. It is asked once per row,
+  // from the last row up, and each run of neighbouring rows goes at once, so
+  // clearing a long list takes linear time.
+  void DeleteRowsWhere(const std::function<bool(MyVideo*)>& remove);
   // Frees the parked records no worker names any more.
   void FreeParkedRecords();
   // Whether a worker's slot still names job id (it keeps a pointer to the

@@ -314,16 +314,9 @@ bool TFormMain::CanStopSelected() const {
 }
 
 void TFormMain::Clearfinished1Click() {
-  QueueListView& list = view_.queueList();
   LOCK_GRID();
   try {
-    for (int row = 0; row < list.rowCount();) {
-      MyVideo* job = list.rowData(row);
-      if (job && job->done)
-        DeleteRow(row);
-      else
-        ++row;
-    }
+    DeleteRowsWhere([](MyVideo* job) { return job && job->done; });
   } catch (...) {
     DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: EXCEPTION clearing list");
   }
@@ -345,13 +338,8 @@ void TFormMain::Clearqueued1Click() {
     DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Lock download queue");
     if (queue_) queue_->LockQueue(__FILE_NAME__, __LINE__);
     try {
-      for (int row = 0; row < list.rowCount();) {
-        MyVideo* job = list.rowData(row);
-        if (job && (job->done || job->queued) && queue_ && queue_->removeSite(job))
-          DeleteRow(row);
-        else
-          ++row;
-      }
+      DeleteRowsWhere(
+          [this](MyVideo* job) { return job && (job->done || job->queued) && queue_ && queue_->removeSite(job); });
     } catch (...) {
       DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: EXCEPTION clearing list");
     }

@@ -405,25 +405,41 @@ bool TFormMain::StopJob(MyVideo* job) {
 
 int TFormMain::findRow(int32_t siteId) const { return view_.queueList().rowOfJob(siteId); }
 
-void TFormMain::DeleteRow(int row) {
+void TFormMain::DeleteRows(int first, int count) {
   QueueListView& list = view_.queueList();
-  MyVideo* job = list.rowData(row);
-  list.deleteRow(row);
-  if (!job) return;
-  int32_t id = job->id;
-  details_.erase(id);
-  timing_.erase(id);
-  finishedBefore_.erase(id);
-  auto same = jobsByFile_.find(SameFileKey(job->url));
-  if (same != jobsByFile_.end()) {
-    std::erase(same->second, id);
-    if (same->second.empty()) jobsByFile_.erase(same);
+  std::vector<MyVideo*> jobs;
+  jobs.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int row = first; row < first + count; ++row) jobs.push_back(list.rowData(row));
+  list.deleteRows(first, count);
+  for (MyVideo* job : jobs) {
+    if (!job) continue;
+    int32_t id = job->id;
+    details_.erase(id);
+    timing_.erase(id);
+    finishedBefore_.erase(id);
+    auto same = jobsByFile_.find(SameFileKey(job->url));
+    if (same != jobsByFile_.end()) {
+      std::erase(same->second, id);
+      if (same->second.empty()) jobsByFile_.erase(same);
+    }
+    auto record = records_.find(id);
+    if (record == records_.end()) continue;  // a row some other code made
+    std::unique_ptr<MyVideo> owned = std::move(record->second);
+    records_.erase(record);
+    if (WorkerNames(id)) parked_.push_back(std::move(owned));
   }
-  auto record = records_.find(id);
-  if (record == records_.end()) return;  // a row some other code made
-  std::unique_ptr<MyVideo> owned = std::move(record->second);
-  records_.erase(record);
-  if (WorkerNames(id)) parked_.push_back(std::move(owned));
+}
+
+void TFormMain::DeleteRowsWhere(const std::function<bool(MyVideo*)>& remove) {
+  QueueListView& list = view_.queueList();
+  for (int row = list.rowCount() - 1; row >= 0;) {
+    int last = row;
+    while (row >= 0 && remove(list.rowData(row))) --row;
+    if (row < last)
+      DeleteRows(row + 1, last - row);
+    else
+      --row;
+  }
 }
 
 bool TFormMain::WorkerNames(int32_t id) const {

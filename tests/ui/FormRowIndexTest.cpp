@@ -6,11 +6,13 @@
 
 #include <deque>
 #include <map>
+#include <stdexcept>
 
 namespace {
 
-// Ids appended, then rows removed at the front, the middle and the end: the
-// index answers like a look through every row.
+// Ids appended, then rows removed at the front, the middle and the end, one
+// or several at once: the index answers like a look through every row, and
+// the selection stays on its row or goes with it.
 TEST(QueueListModelTest, RowOfJobFollowsRemovals) {
   std::deque<MyVideo> jobs(8);  // rows point into it: no reallocation
   QueueListModel list;
@@ -30,14 +32,24 @@ TEST(QueueListModelTest, RowOfJobFollowsRemovals) {
     return list.rowOfJob(-1) == -1 && list.rowOfJob(0) == -1;
   };
   ASSERT_TRUE(agrees());
-  for (int removed : {3, 0, list.rowCount() - 1, 2, 4}) {
-    list.deleteRow(removed);
-    EXPECT_TRUE(agrees()) << "after removing row " << removed;
+  // Single rows and runs of rows (first, count), with a selected row before,
+  // inside and after the run; the last removal is the last three of six.
+  struct Removal {
+    int first, count, selected, selectedAfter;
+  };
+  const int last = list.rowCount() - 1;
+  for (const Removal& r : {Removal{3, 1, 5, 4}, Removal{0, 1, 0, -1}, Removal{last, 1, 2, 2}, Removal{2, 3, 3, -1},
+                           Removal{1, 2, 6, 4}, Removal{3, 3, -1, -1}}) {
+    list.selected = r.selected;
+    list.deleteRows(r.first, r.count);
+    EXPECT_TRUE(agrees()) << "after removing " << r.count << " rows at " << r.first;
+    EXPECT_EQ(list.selected, r.selectedAfter) << "after removing " << r.count << " rows at " << r.first;
     jobs.push_back(MyVideo{});
-    jobs.back().id = static_cast<int32_t>(200 + removed);
+    jobs.back().id = static_cast<int32_t>(200 + jobs.size());
     list.appendRow("again", {}, &jobs.back());
-    EXPECT_TRUE(agrees()) << "after appending behind row " << removed;
+    EXPECT_TRUE(agrees()) << "after appending behind row " << r.first;
   }
+  EXPECT_THROW(list.deleteRows(list.rowCount() - 1, 2), std::out_of_range);
 }
 
 class FormRowIndexTest : public FormTest {

@@ -153,9 +153,10 @@ int QueueListWidget::appendRow(const std::string& caption, const std::vector<std
   return row;
 }
 
-void QueueListWidget::deleteRow(int row) {
-  model_->beginRemove(row);
-  rows_.deleteRow(row);
+void QueueListWidget::deleteRows(int first, int count) {
+  if (count <= 0) return;
+  model_->beginRemove(first, first + count - 1);
+  rows_.deleteRows(first, count);
   model_->endRemove();
 }
 

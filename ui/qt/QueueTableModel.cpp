@@ -67,7 +67,7 @@ void QueueTableModel::beginAppend() { beginInsertRows(QModelIndex(), rows_.rowCo
 
 void QueueTableModel::endAppend() { endInsertRows(); }
 
-void QueueTableModel::beginRemove(int row) { beginRemoveRows(QModelIndex(), row, row); }
+void QueueTableModel::beginRemove(int first, int last) { beginRemoveRows(QModelIndex(), first, last); }
 
 void QueueTableModel::endRemove() { endRemoveRows(); }
 

@@ -21,7 +21,7 @@ class QueueTableModel : public QAbstractTableModel {
   // The list changes its rows between these, so attached views follow.
   void beginAppend();
   void endAppend();
-  void beginRemove(int row);
+  void beginRemove(int first, int last);
   void endRemove();
   // One cell shows a new text. One cell at a time: a view repaints a single
   // changed cell, where a range may cost it the whole viewport.
