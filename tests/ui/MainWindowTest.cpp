@@ -309,6 +309,7 @@ TEST_F(MainWindowTest, ClosingWhileConvertingAsksFirst) {
 // skips other files; a converted one opens on a double-click.
 // The list keeps the converting row in sight as jobs move on, until the user
 // scrolls elsewhere in a long queue; it follows again once the user is back.
+// Clearing takes runs of rows away at once.
 TEST_F(MainWindowTest, TheListFollowsTheConvertingRowUntilScrolledAway) {
   QueueListWidget* list = window->listviewQueue();
   std::vector<std::unique_ptr<MyVideo>> jobs;
@@ -330,7 +331,18 @@ TEST_F(MainWindowTest, TheListFollowsTheConvertingRowUntilScrolledAway) {
   bar->setValue(following);  // back where the converting rows are
   list->followRow(290);
   EXPECT_GT(bar->value(), following);
-  for (int i = 299; i >= 0; --i) list->deleteRow(i);
+
+  // A run of rows removed at once: the view, the selection and the job
+  // index move with it.
+  list->setCurrentIndex(list->model()->index(250, 0));
+  list->deleteRows(100, 100);
+  EXPECT_EQ(list->model()->rowCount(), 200);
+  EXPECT_EQ(list->selectedRow(), 150);
+  EXPECT_EQ(list->rowOfJob(1250), 150);
+  EXPECT_EQ(list->rowOfJob(1150), -1);
+  EXPECT_EQ(list->model()->data(list->model()->index(150, 0)).toString(), "clip250.avi");
+  list->deleteRows(0, 200);
+  EXPECT_EQ(list->model()->rowCount(), 0);
 }
 
 TEST_F(MainWindowTest, ADroppedFolderQueuesItsVideos) {
