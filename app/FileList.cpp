@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 
 std::vector<std::string> SplitFileList(std::string_view text, bool nulSeparated) {
   const char end = nulSeparated ? '\0' : '\n';

@@ -46,7 +46,6 @@ StopSignals::StopSignals(std::function<void(int signal)> onStop) : onStop_(std::
   // Installed explicitly: a program started in the background by a script
   // inherits SIGINT as ignored.
   for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &sa, &previous_[i]);
-  installed_ = true;
   notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
     unsigned char received[64];
@@ -61,6 +60,6 @@ StopSignals::StopSignals(std::function<void(int signal)> onStop) : onStop_(std::
 StopSignals::~StopSignals() {
   // Whatever was there before comes back (a caller's own handler, or an
   // ignored SIGINT of a background start), as it was.
-  if (installed_)
+  if (notifier_)  // made right after the handlers were installed
     for (size_t i = 0; i < std::size(kStopSignals); ++i) sigaction(kStopSignals[i], &previous_[i], nullptr);
 }

@@ -29,5 +29,4 @@ class StopSignals {
   std::unique_ptr<QSocketNotifier> notifier_;
   // SIGINT's, SIGTERM's and SIGHUP's as they were.
   struct sigaction previous_[3]{};
-  bool installed_ = false;
 };

@@ -112,10 +112,6 @@ Configuration& Config();
 // settings object's own constructor already uses).
 Configuration* ConfigIfBuilt();
 
-// Shorthands that pass the caller's place to the lock's trace and owner text.
-#define PREFS_LOCK() Config().Prefs_Lock(__FILE_NAME__, __LINE__)
-#define PREFS_UNLOCK() Config().Prefs_Unlock(__FILE_NAME__, __LINE__)
-
 // Holds the preferences lock until the end of the scope, however the scope
 // is left (a return, an exception), so no path forgets the release:
 //   PrefsLockScope prefsLock(__FILE_NAME__, __LINE__);

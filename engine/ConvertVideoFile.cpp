@@ -19,7 +19,6 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,5 @@
 #include "engine/DownloadQueue.h"
 
-#include "core/Configuration.h"
 #include "core/DebugLog.h"
 #include "core/Messages.h"
 #include "platform/Process.h"

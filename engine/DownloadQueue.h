@@ -31,7 +31,7 @@ class DownloadQueue {
   // queue. The workers start processes, read the time and the settings, and
   // check sources and outputs through env (empty members: the real ones).
   DownloadQueue(platform::EventLoop& loop, EngineEnv env);
-  // The real world with the system's ffprobe.
+  // The real world (SystemEngineEnv(): norvale-probe, else ffprobe).
   explicit DownloadQueue(platform::EventLoop& loop);
   // The real world with the given probe (null: outputs are only checked for
   // being non-empty files).

@@ -18,9 +18,9 @@ std::shared_ptr<platform::MediaProbe> SystemMediaProbe() {
     std::string helper = folder.empty() ? std::string() : platform::FindProgram(folder + place);
     if (!helper.empty()) return std::make_shared<platform::ProbeServerMediaProbe>(helper);
   }
-  std::string ffprobe = FindConverter("ffprobe", ProgramFolder());
+  std::string ffprobe = FindConverter("ffprobe", folder);
   if (ffprobe.empty()) {
-    DebugLog(LOG_GENERAL, "DownloadQueue: ffprobe not found, outputs are only checked for being non-empty");
+    DebugLog(LOG_GENERAL, "SystemMediaProbe: ffprobe not found, outputs are only checked for being non-empty");
     return nullptr;
   }
   return std::make_shared<platform::FfprobeMediaProbe>(ffprobe);

@@ -3,7 +3,6 @@
 #include "platform/ProbeText.h"
 #include "platform/Process.h"
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>

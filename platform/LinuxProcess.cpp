@@ -4,6 +4,7 @@
 // between fork and exec.
 #include "platform/Process.h"
 
+#include "platform/ChildSignals.h"
 #include "platform/ErrorText.h"
 
 #include <fcntl.h>
@@ -102,10 +103,7 @@ class LinuxProcess : public Process {
       ::setpgid(0, 0);
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent) ::_exit(127);  // the parent died before prctl took effect
-      sigset_t none;
-      sigemptyset(&none);
-      ::sigprocmask(SIG_SETMASK, &none, nullptr);
-      for (int sig : {SIGINT, SIGTERM, SIGPIPE, SIGQUIT, SIGHUP, SIGCHLD}) ::signal(sig, SIG_DFL);
+      ResetSignalsForExec();
       if (in[0] >= 0) {
         ::dup2(in[0], 0);
       } else {

@@ -1,3 +1,4 @@
+#include "platform/ChildSignals.h"
 #include "platform/Process.h"
 #include "platform/Shell.h"
 
@@ -21,10 +22,8 @@ namespace {
 
 // The child's side of a start: nothing of Norvale's is inherited (standard
 // streams on /dev/null, no other descriptors, no blocked or ignored signals),
-// then the program. An ignored signal stays ignored across exec, so without
-// the reset a player started here would ignore SIGPIPE as Norvale does, and
-// a blocked one would stay blocked. Only async-signal-safe calls: it runs
-// between fork and exec.
+// then the program. Only async-signal-safe calls: it runs between fork and
+// exec.
 [[noreturn]] void ExecInChild(const std::string& program, std::vector<char*>& args) {
   int devnull = ::open("/dev/null", O_RDWR);
   if (devnull >= 0) {
@@ -33,15 +32,7 @@ namespace {
     ::dup2(devnull, 2);
   }
   ::close_range(3, ~0U, 0);
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  // SIGKILL and SIGSTOP cannot be changed, and the C library refuses its
-  // own internal signals; both failures are harmless.
-  for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &byDefault, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ResetSignalsForExec();
   ::execv(program.c_str(), args.data());
   ::_exit(127);
 }

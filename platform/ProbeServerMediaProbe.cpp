@@ -8,9 +8,7 @@
 #include <QJsonObject>
 
 #include <signal.h>
-#include <string.h>
 
-#include <algorithm>
 #include <chrono>
 
 namespace platform {
@@ -100,13 +98,16 @@ ProbeServerMediaProbe::Outcome ProbeServerMediaProbe::ask(Helper& helper, const 
   }
 
   std::string received;
-  size_t length = 0;
-  size_t bodyStart = 0;  // 0 until the length line is complete
-  for (;;) {
+  auto drain = [&] {
     int n;
     while ((n = process.readOutput(helper.chunk.data(), static_cast<int>(helper.chunk.size()))) > 0) {
       received.append(helper.chunk.data(), static_cast<size_t>(n));
     }
+  };
+  size_t length = 0;
+  size_t bodyStart = 0;  // 0 until the length line is complete
+  for (;;) {
+    drain();
     if (bodyStart == 0) {
       const size_t eol = received.find('\n');
       const size_t digits = eol == std::string::npos ? received.size() : eol;
@@ -144,10 +145,7 @@ ProbeServerMediaProbe::Outcome ProbeServerMediaProbe::ask(Helper& helper, const 
       return Outcome::Failed;
     }
     if (wait == Process::WaitResult::Exited) {
-      // What it wrote before it ended may still complete the answer.
-      while ((n = process.readOutput(helper.chunk.data(), static_cast<int>(helper.chunk.size()))) > 0) {
-        received.append(helper.chunk.data(), static_cast<size_t>(n));
-      }
+      drain();  // what it wrote before it ended may still complete the answer
       if (bodyStart == 0 || received.size() < bodyStart + length) {
         *error = HowItEnded(process.exitStatus());
         // SIGKILL is what a helper gets when the thread that started it

@@ -70,7 +70,7 @@ class ProcessFactory {
 };
 
 // Real child processes. Objects that start processes take a factory (the
-// engine in its environment, the media probe in its constructor) and use
+// engine in its environment, norvale-probe's client in its constructor) and use
 // this one unless given another; there is no process-wide switch, so a test's
 // fake never leaks into another object.
 ProcessFactory& GetProcessFactory();

@@ -1,7 +1,8 @@
 #include "ui/LauncherProgress.h"
 
-#include <algorithm>
-#include <cmath>
+#include "ui/QueueOverview.h"
+
+#include <utility>
 
 LauncherProgress::LauncherProgress(platform::EventLoop& loop, std::function<double()> secondsNow)
     : secondsNow_(std::move(secondsNow)), timer_(loop.createTimer()) {
@@ -21,8 +22,8 @@ void LauncherProgress::update(platform::DesktopSession* session, bool busy, doub
   }
   if (!session) return;
   session_ = session;
-  // Whole percents, cut as the title's are, so both show the same number.
-  percent_ = static_cast<int>(std::floor(std::clamp(fraction, 0.0, 1.0) * 100));
+  // The title's rule, so both show the same number.
+  percent_ = WholePercent(fraction);
   filesLeft_ = filesLeft;
   if (shown_ && percent_ == sentPercent_ && filesLeft_ == sentFilesLeft_) {
     timer_->setEnabled(false);

@@ -26,20 +26,13 @@ class QueueListView {
 
   // Returns the new row's index.
   virtual int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) = 0;
-  virtual void deleteRow(int row) = 0;
-  // Deletes rows first .. first + count - 1 at once: clearing thousands of
-  // rows one by one would move the rows after them thousands of times.
-  virtual void deleteRows(int first, int count) {
-    for (int row = first + count - 1; row >= first; --row) deleteRow(row);
-  }
+  // Deletes rows first .. first + count - 1 in one step: clearing thousands
+  // of rows one at a time would move the rows after them thousands of times.
+  virtual void deleteRows(int first, int count) = 0;
   // The selected row, -1 when none.
   virtual int selectedRow() const = 0;
   virtual void setCaption(int row, const std::string& text) = 0;
   virtual void setSubText(int row, int index, const std::string& text) = 0;
-
-  // A run of changes (they nest); a list may hold its repaints until the end.
-  virtual void beginUpdate() = 0;
-  virtual void endUpdate() = 0;
 
   // The text shown when the pointer rests on a row (a running file's speed
   // and time left); lists without pointers may ignore it.
@@ -71,19 +64,15 @@ class QueueListModel : public QueueListView {
   std::string caption(int row) const override { return rows.at(static_cast<size_t>(row)).caption; }
   std::string subText(int row, int index) const override;
   int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) override;
-  void deleteRow(int row) override { deleteRows(row, 1); }
   void deleteRows(int first, int count) override;
   int selectedRow() const override { return selected; }
   void setCaption(int row, const std::string& text) override;
   void setSubText(int row, int index, const std::string& text) override;
-  void beginUpdate() override { ++updateDepth; }
-  void endUpdate() override { --updateDepth; }
   void setRowToolTip(int row, const std::string& text) override { rows.at(static_cast<size_t>(row)).toolTip = text; }
   void scrollToRow(int row) override { scrolledTo = row; }
 
   std::vector<Row> rows;
   int selected = -1;
-  int updateDepth = 0;
   int scrolledTo = -1;
   std::function<void(int row)> onChange;
 

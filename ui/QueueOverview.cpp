@@ -27,6 +27,8 @@ std::string TimeLeftText(int64_t seconds) {
   return std::to_string(minutes / 60) + " h " + (rest < 10 ? "0" : "") + std::to_string(rest) + " min";
 }
 
+int WholePercent(double fraction) { return static_cast<int>(std::floor(std::clamp(fraction, 0.0, 1.0) * 100 + 1e-9)); }
+
 std::string SpeedText(double speed) {
   char text[32];
   auto [end, ec] = std::to_chars(text, text + sizeof text, speed, std::chars_format::fixed, 1);

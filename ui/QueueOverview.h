@@ -17,6 +17,10 @@ std::optional<int64_t> SecondsLeft(int64_t doneSeconds, int64_t durationSeconds,
 std::string TimeLeftText(int64_t seconds);
 // "2.5×": one decimal, "." whatever the locale.
 std::string SpeedText(double speed);
+// The whole percent of a fraction (0..1), cut rather than rounded so 100
+// means done. 29 files of 100 give 0.29, which times 100 lands a hair below
+// 29: the tolerance keeps such a figure on its percent.
+int WholePercent(double fraction);
 
 // The numbers behind the status line under the list.
 struct QueueCounts {

@@ -91,8 +91,6 @@ class TFormMain {
 
   // Turns one file into a job and a row.
   void AddFileToQueue(const std::string& path);
-  // The row of a file still waiting or converting, -1 if none.
-  int UnfinishedRowOf(const std::string& path);
 
   // Files and folders dropped on the window: a file is queued as it is, a
   // folder adds the video files inside it (and in its folders, hidden ones
@@ -196,6 +194,9 @@ class TFormMain {
   // The list keeps an index, so this costs the same with ten rows or ten
   // thousand.
   int findRow(int32_t siteId) const;
+  // The row of a file still waiting or converting, by its key in
+  // jobsByFile_; -1 if none.
+  int UnfinishedRowOf(const std::string& fileKey);
   // Removes rows first .. first + count - 1 and lets their job records go
   // (see records_).
   void DeleteRows(int first, int count);
@@ -241,7 +242,11 @@ class TFormMain {
   // job's record until it takes the next job); then it is parked until the
   // slot moves on. Waiting jobs' rows are only removed after removeSite, so
   // the queue never holds a freed record.
-  std::unordered_map<int32_t, std::unique_ptr<MyVideo>> records_;
+  struct Record {
+    std::unique_ptr<MyVideo> job;
+    std::string fileKey;  // in jobsByFile_; empty for a file refused at once
+  };
+  std::unordered_map<int32_t, Record> records_;
   std::vector<std::unique_ptr<MyVideo>> parked_;
   // Job ids by source file (weakly_canonical), so adding a file checks for
   // the same file waiting or converting without looking through every row.
@@ -348,5 +353,3 @@ using SuggestLockScope = FormLockScope<&TFormMain::LockSuggest, &TFormMain::Unlo
 
 #define LOCK_GRID() LockGrid(__FILE_NAME__, __LINE__)
 #define UNLOCK_GRID() UnlockGrid(__FILE_NAME__, __LINE__)
-#define LOCK_SUGGEST() LockSuggest(__FILE_NAME__, __LINE__)
-#define UNLOCK_SUGGEST() UnlockSuggest(__FILE_NAME__, __LINE__)

@@ -94,9 +94,9 @@ std::string SameFileKey(const std::string& path) {
 
 }  // namespace
 
-int TFormMain::UnfinishedRowOf(const std::string& path) {
+int TFormMain::UnfinishedRowOf(const std::string& fileKey) {
   QueueListView& list = view_.queueList();
-  auto same = jobsByFile_.find(SameFileKey(path));
+  auto same = jobsByFile_.find(fileKey);
   if (same == jobsByFile_.end()) return -1;
   for (int32_t id : same->second) {
     int row = list.rowOfJob(id);
@@ -109,8 +109,9 @@ void TFormMain::AddFileToQueue(const std::string& path) {
   // A file already waiting or converting is not queued again: two jobs would
   // write the same output. Its row is brought into view and the user told;
   // a finished file may be added again, to convert it once more.
+  const std::string fileKey = SameFileKey(path);
   LOCK_GRID();
-  int existing = UnfinishedRowOf(path);
+  int existing = UnfinishedRowOf(fileKey);
   if (existing >= 0) view_.queueList().scrollToRow(existing);
   UNLOCK_GRID();
   if (existing >= 0) {
@@ -122,9 +123,11 @@ void TFormMain::AddFileToQueue(const std::string& path) {
     return;
   }
 
-  LOCK_SUGGEST();
-  int32_t id = ++lastVideoId;
-  UNLOCK_SUGGEST();
+  int32_t id;
+  {
+    SuggestLockScope suggest(*this, __FILE_NAME__, __LINE__);
+    id = ++lastVideoId;
+  }
 
   LOCK_GRID();
   try {
@@ -145,11 +148,11 @@ void TFormMain::AddFileToQueue(const std::string& path) {
         DebugLog(LOG_GENERAL, "TFormMain::AddFileToQueue: [%s] refused: %s", path.c_str(), problem.c_str());
         record->queued = false;
         record->done = true;
-        records_.emplace(id, std::move(job));
+        records_.emplace(id, Record{std::move(job), {}});
         list.appendRow(FileNamePart(path), {"", "", "Error: " + problem}, record);
       } else {
-        records_.emplace(id, std::move(job));
-        jobsByFile_[SameFileKey(path)].push_back(id);
+        records_.emplace(id, Record{std::move(job), fileKey});
+        jobsByFile_[fileKey].push_back(id);
         list.appendRow(FileNamePart(path),
                        {Arg(Tr("MainForm", "%1 MB"), {MegabytesText(FileSizeOf(path))}), "", "Queued"}, record);
         if (queue_) queue_->addSite(record);
@@ -277,11 +280,10 @@ void TFormMain::UpdateOverview(int32_t progressOf) {
   UpdateSession(busy);
   // A progress report changes no file's place in the saved queue.
   if (rowsChanged) SaveQueue();
-  view_.setWindowCaption(busy && counted > 0
-                             ? std::to_string(static_cast<int>(converted * 100 / counted)) + "% \u2013 Norvale"
-                             : std::string("Norvale"));
-  launcher_.update(options_.session.get(), busy && counted > 0, counted > 0 ? converted / counted : 0.0,
-                   counts.converting + counts.waiting);
+  const double fraction = counted > 0 ? converted / counted : 0.0;
+  view_.setWindowCaption(busy && counted > 0 ? std::to_string(WholePercent(fraction)) + "% \u2013 Norvale"
+                                             : std::string("Norvale"));
+  launcher_.update(options_.session.get(), busy && counted > 0, fraction, counts.converting + counts.waiting);
   // With many rows the one converting would scroll out of sight.
   if (firstRunning >= 0 && list.rowData(firstRunning)->id != shownRunningJob_) {
     shownRunningJob_ = list.rowData(firstRunning)->id;
@@ -417,14 +419,15 @@ void TFormMain::DeleteRows(int first, int count) {
     details_.erase(id);
     timing_.erase(id);
     finishedBefore_.erase(id);
-    auto same = jobsByFile_.find(SameFileKey(job->url));
+    auto record = records_.find(id);
+    if (record == records_.end()) continue;  // a row some other code made
+    // By the key the file was added under: the path may lead elsewhere now.
+    auto same = jobsByFile_.find(record->second.fileKey);
     if (same != jobsByFile_.end()) {
       std::erase(same->second, id);
       if (same->second.empty()) jobsByFile_.erase(same);
     }
-    auto record = records_.find(id);
-    if (record == records_.end()) continue;  // a row some other code made
-    std::unique_ptr<MyVideo> owned = std::move(record->second);
+    std::unique_ptr<MyVideo> owned = std::move(record->second.job);
     records_.erase(record);
     if (WorkerNames(id)) parked_.push_back(std::move(owned));
   }
@@ -432,13 +435,12 @@ void TFormMain::DeleteRows(int first, int count) {
 
 void TFormMain::DeleteRowsWhere(const std::function<bool(MyVideo*)>& remove) {
   QueueListView& list = view_.queueList();
-  for (int row = list.rowCount() - 1; row >= 0;) {
+  // Each pass ends on a row that stays (or before the first row), which the
+  // next pass steps over.
+  for (int row = list.rowCount() - 1; row >= 0; --row) {
     int last = row;
     while (row >= 0 && remove(list.rowData(row))) --row;
-    if (row < last)
-      DeleteRows(row + 1, last - row);
-    else
-      --row;
+    if (row < last) DeleteRows(row + 1, last - row);
   }
 }
 
@@ -560,12 +562,9 @@ void TFormMain::MessageHandler_UpdateProgress(platform::Message& m) {
   try {
     int row = findRow(id);
     if (row >= 0) {
-      QueueListView& list = view_.queueList();
-      list.beginUpdate();
       std::string percent = std::to_string(m.lParam);
-      list.setSubText(row, 1, percent + "%");
+      view_.queueList().setSubText(row, 1, percent + "%");
       DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: SETTING PCT=%s (%d)", percent.c_str(), m.lParam);
-      list.endUpdate();
     }
   } catch (...) {
     DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: EXCEPTION updating site in list");
@@ -586,12 +585,7 @@ void TFormMain::MessageHandler_UpdateSize(platform::Message& m) {
   DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateSize: update site in list");
   try {
     int row = findRow(id);
-    if (row >= 0) {
-      QueueListView& list = view_.queueList();
-      list.beginUpdate();
-      if (total > 2) list.setSubText(row, 0, std::to_string(total));
-      list.endUpdate();
-    }
+    if (row >= 0 && total > 2) view_.queueList().setSubText(row, 0, std::to_string(total));
   } catch (...) {
     DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateSize: EXCEPTION updating site in list");
   }

@@ -15,10 +15,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: engine_host SOURCE CONVERTER TEMPLATE OUTPUT_FOLDER\n");
     return 2;
   }
-  PREFS_LOCK();
-  Config().prefs.SaveTo = argv[4];
-  Config().prefs.MaxThreads = 1;
-  PREFS_UNLOCK();
+  {
+    PrefsLockScope prefs(__FILE_NAME__, __LINE__);
+    Config().prefs.SaveTo = argv[4];
+    Config().prefs.MaxThreads = 1;
+  }
 
   platform::FakeEventLoop loop;
   DownloadQueue queue(loop);

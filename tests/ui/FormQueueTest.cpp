@@ -258,6 +258,14 @@ TEST(QueueOverviewTest, SpeedAndTimeLeftFromTheProgressSoFar) {
                {3599, "1 h 00 min"}, {3600, "1 h 00 min"}, {3900, "1 h 05 min"}};
   for (const Left& t : texts) EXPECT_EQ(TimeLeftText(t.seconds), t.text) << t.seconds;
 
+  // The title's and the launcher's percent: files done of files counted.
+  struct Percent {
+    double done, counted;
+    int percent;
+  } percents[] = {{29, 100, 29}, {57, 100, 57}, {1, 3, 33}, {2, 3, 66}, {199, 200, 99}, {200, 200, 100}, {0, 7, 0}};
+  for (const Percent& p : percents)
+    EXPECT_EQ(WholePercent(p.done / p.counted), p.percent) << p.done << " of " << p.counted;
+
   QueueCounts counts;
   counts.total = 300;
   counts.done = 37;

@@ -199,9 +199,3 @@ void QueueListWidget::followRow(int row) {
   followedJob_ = rows_.rowData(row) ? rows_.rowData(row)->id : -1;
   if (inSight) scrollTo(model_->index(row, 0));
 }
-
-// Qt already folds the repaints of many changes into one paint of what is in
-// sight; switching updates off and on would repaint the whole list each time.
-void QueueListWidget::beginUpdate() {}
-
-void QueueListWidget::endUpdate() {}

@@ -23,13 +23,10 @@ class QueueListWidget : public QTreeView, public QueueListView {
   std::string caption(int row) const override;
   std::string subText(int row, int index) const override;
   int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) override;
-  void deleteRow(int row) override { deleteRows(row, 1); }
   void deleteRows(int first, int count) override;
   int selectedRow() const override;
   void setCaption(int row, const std::string& text) override;
   void setSubText(int row, int index, const std::string& text) override;
-  void beginUpdate() override;
-  void endUpdate() override;
   void setRowToolTip(int row, const std::string& text) override;
   void scrollToRow(int row) override;
   void followRow(int row) override;
