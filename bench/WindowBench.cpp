@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   while (!form->downloadQueue) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   for (int i = 0; i < 20; ++i) QApplication::processEvents();
 
-  // (d) and (c): queue the files as a drop does, then let the window lay
+  // Memory per row and the time to add: queue the files as a drop does, then let the window lay
   // out and paint the list once.
   long rssBefore = VmRssKiB();
   size_t heapBefore = HeapInUse();
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
               static_cast<double>(heapAfter - heapBefore) / rows, (rssAfter - rssBefore) * 1024.0 / rows, rssBefore,
               rssAfter);
 
-  // (b) and (a): the loop runs with ten converters reporting; a 10 ms timer
+  // The loop's longest gap and the cost of a report: the loop runs with ten converters reporting; a 10 ms timer
   // notes the longest wait between its ticks.
   QElapsedTimer sinceTick;
   qint64 longestGapMs = 0;

@@ -2,9 +2,10 @@
 # A batch through `norvale --headless --jobs 2` against GNU parallel -j2
 # running the very same converter argument vectors (bench_profile_args prints
 # what a worker would run), on two sets of clips: 24 of 4 s and 48 of 1 s.
-# Norvale also reads every source and every output back with ffprobe (its
-# check before "Done"), so a third run gives parallel the same work: ffprobe,
-# ffmpeg, ffprobe per clip. The ratios show what the engine itself adds.
+# Norvale also reads every source and every output back (its check before
+# "Done"), through its own long-running probe helper. A third run gives
+# parallel that reading the way Norvale did it before the helper: ffprobe,
+# ffmpeg, ffprobe per clip. The first ratio shows what the engine adds.
 #
 # Usage: bench/batch_vs_parallel.sh [BUILD_DIR]  (default: build-bench beside
 #        this folder; needs the norvale and bench_profile_args targets)
@@ -92,7 +93,7 @@ bench_set() {
     ((made == count)) || { echo "norvale made $made of $count files" >&2; exit 1; }
   done
   awk -v n="$name" -v p="$best_plain" -v c="$best_checked" -v v="$best_norvale" 'BEGIN {
-    printf "%-10s parallel ffmpeg %6.2f s | parallel probe+ffmpeg+probe %6.2f s | norvale %6.2f s | ratio %.3f (against ffmpeg alone), %.3f (against the same work)\n",
+    printf "%-10s parallel ffmpeg %6.2f s | parallel probe+ffmpeg+probe %6.2f s | norvale %6.2f s | ratio %.3f (against ffmpeg alone), %.3f (against probe+ffmpeg+probe)\n",
       n, p / 1000, c / 1000, v / 1000, v / p, v / c }'
 }
 

@@ -2,16 +2,21 @@
 # at the end, a home of its own so the user's settings, log and running
 # Norvale are never touched, and the median of repeated runs.
 
-# Makes $work (a temporary folder named after $1, removed on exit) and points
-# HOME and the XDG folders inside it.
-bench_work_folder() {
-  work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-$1-XXXXXX")
-  trap 'rm -rf -- "$work"' EXIT
-  export HOME=$work/home
+# Points HOME and the XDG folders into the folder $1 (made if missing).
+bench_home() {
+  export HOME=$1
   export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
   export XDG_RUNTIME_DIR=$HOME/runtime
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# Makes $work (a temporary folder named after $1, removed on exit) with a
+# home inside it.
+bench_work_folder() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-$1-XXXXXX")
+  trap 'rm -rf -- "$work"' EXIT
+  bench_home "$work/home"
 }
 
 now_ns() { date +%s%N; }

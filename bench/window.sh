@@ -14,6 +14,8 @@
 #   BUILD_DIR   a build with the window benchmarks built (default: build-bench
 #               beside this folder):
 #                 ninja -C BUILD_DIR bench_window bench_window_start norvale
+#               (the window benchmarks exist only in a build with the tests,
+#               whose stand-in converter they use)
 # Environment: ROWS (10000), RUN_SECONDS (15), STARTS (10), IDLE_SECONDS (10).
 # Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 set -euo pipefail
@@ -36,12 +38,11 @@ done
 # queue to offer, no running Norvale to hand files to.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/norvale-window-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=bench/common.sh
+source "$here/common.sh"
 own_home() {
-  local home=$scratch/$1
-  mkdir -p "$home/config" "$home/data" "$home/cache" "$home/run"
-  chmod 700 "$home/run"
-  export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-  export XDG_RUNTIME_DIR=$home/run NORVALE_INSTANCE_TAG=bench-$1
+  bench_home "$scratch/$1"
+  export NORVALE_INSTANCE_TAG=bench-$1
 }
 
 echo "== 1. $rows queued rows, ten workers reporting for $run_seconds s"

@@ -19,33 +19,17 @@ namespace {
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
 
-// The locale variables for one run of the program; the test's own are put
-// back afterwards.
-class LocaleScope {
- public:
-  explicit LocaleScope(const std::map<std::string, std::optional<std::string>>& values) {
-    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-      Set(name, values.count(name) ? values.at(name) : std::nullopt);
-    }
-  }
-  ~LocaleScope() {
-    for (const auto& [name, value] : saved_) Set(name, value);
-  }
-
- private:
-  static void Set(const std::string& name, const std::optional<std::string>& value) {
-    if (value)
-      setenv(name.c_str(), value->c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-  std::map<std::string, std::optional<std::string>> saved_;
-};
-
+// Runs the program with exactly the locale variables given (the others
+// unset); the test's own are put back afterwards.
 ProgramResult Norvale(const std::map<std::string, std::optional<std::string>>& locale, std::vector<std::string> args) {
-  LocaleScope scope(locale);
+  auto value = [&](const char* name) {
+    auto it = locale.find(name);
+    return it != locale.end() && it->second ? it->second->c_str() : nullptr;
+  };
+  testing_support::ScopedEnv language("LANGUAGE", value("LANGUAGE"));
+  testing_support::ScopedEnv all("LC_ALL", value("LC_ALL"));
+  testing_support::ScopedEnv messages("LC_MESSAGES", value("LC_MESSAGES"));
+  testing_support::ScopedEnv lang("LANG", value("LANG"));
   args.insert(args.begin(), NORVALE_PROGRAM);
   return RunProgram(args);
 }

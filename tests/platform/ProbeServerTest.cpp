@@ -24,20 +24,22 @@ class ProbeServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new std::string(testing_support::MakeTempDir("probe-server"));
-    for (const char* name : {"one.mp4", "two.mkv"}) {
-      testing_support::ProgramResult r =
-          testing_support::RunProgram({"ffmpeg",       "-nostdin",
-                                       "-hide_banner", "-loglevel",
-                                       "error",        "-y",
-                                       "-f",           "lavfi",
-                                       "-i",           "testsrc=size=96x64:rate=25:duration=0.4",
-                                       "-f",           "lavfi",
-                                       "-i",           "sine=duration=0.4",
-                                       "-c:v",         "mpeg4",
-                                       "-c:a",         "mp2",
-                                       "-shortest",    *dir_ + name});
-      ASSERT_EQ(r.exitCode, 0) << r.output;
-    }
+    MakeClip("one.mp4");
+  }
+  // A short clip with picture and sound; the container follows the name.
+  static void MakeClip(const std::string& name) {
+    testing_support::ProgramResult r =
+        testing_support::RunProgram({"ffmpeg",       "-nostdin",
+                                     "-hide_banner", "-loglevel",
+                                     "error",        "-y",
+                                     "-f",           "lavfi",
+                                     "-i",           "testsrc=size=96x64:rate=25:duration=0.4",
+                                     "-f",           "lavfi",
+                                     "-i",           "sine=duration=0.4",
+                                     "-c:v",         "mpeg4",
+                                     "-c:a",         "mp2",
+                                     "-shortest",    *dir_ + name});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -131,6 +133,7 @@ TEST_F(ProbeServerTest, AHelperThatFailsIsReplaced) {
 // helper left by a thread that has ended (and so was killed with it) is
 // replaced without failing the request.
 TEST_F(ProbeServerTest, CallersOnSeveralThreadsAreAllAnswered) {
+  MakeClip("two.mkv");
   const std::string other = *dir_ + "two.mkv";
   platform::FfprobeMediaProbe ffprobe(platform::FindProgram("ffprobe"));
   std::string error;

@@ -71,6 +71,16 @@ class DialogSuggestPlayer : public ::testing::Test {
   void TearDown() override { Config().prefs.debugMask = 0; }
 
   void Run(int extId) { SuggestPlayerCheck(locks, form).run(extId); }
+  // A fresh start for each case of a table: no settings file, every flag
+  // on, nothing asked, shown or locked yet.
+  void StartCase() {
+    SetUp();
+    shell.asked.clear();
+    shell.defaults.clear();
+    shell.failQueries = false;
+    view = RecordingSuggestView{};
+    locks.taken = 0;
+  }
 
   platform::RecordingShell shell;
   platform::ScopedShell installShell{&shell};
@@ -118,13 +128,9 @@ TEST_F(DialogSuggestPlayer, EachAnswerGetsItsWordingAndTheTickIsStored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
-    shell.asked.clear();
-    shell.defaults.clear();
+    StartCase();
     shell.defaults[c.mime] = c.player;
-    view = RecordingSuggestView{};
     view.tickOnShow = c.tick;
-    locks.taken = 0;
 
     Run(c.extId);
     EXPECT_EQ(shell.asked, std::vector<std::string>{c.mime});
@@ -136,6 +142,9 @@ TEST_F(DialogSuggestPlayer, EachAnswerGetsItsWordingAndTheTickIsStored) {
     EXPECT_EQ(locks.taken, 1);
     EXPECT_EQ(locks.held, 0);
     ASSERT_TRUE(std::filesystem::exists(Configuration::SettingsPath()));
+    EXPECT_EQ(Config().prefs.SuggestPlayerMP4, c.storedMP4);
+    EXPECT_EQ(Config().prefs.SuggestPlayerFLV, c.storedFLV);
+    EXPECT_EQ(Config().prefs.SuggestPlayer3GP, c.stored3GP);
     auto stored = Stored();
     EXPECT_EQ(stored->prefs.SuggestPlayerMP4, c.storedMP4);
     EXPECT_EQ(stored->prefs.SuggestPlayerFLV, c.storedFLV);
@@ -161,14 +170,10 @@ TEST_F(DialogSuggestPlayer, NothingIsShownOrStoredWithoutAnAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
-    shell.asked.clear();
-    shell.defaults.clear();
+    StartCase();
     shell.failQueries = c.player == nullptr;
     if (c.player) shell.defaults["video/x-flv"] = shell.defaults["video/mp4"] = c.player;
     Config().prefs.SuggestPlayerMP4 = !c.declinedBefore;
-    view.shown = 0;
-    locks.taken = 0;
 
     Run(c.extId);
     EXPECT_EQ(view.shown, 0);

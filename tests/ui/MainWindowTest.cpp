@@ -305,8 +305,6 @@ TEST_F(MainWindowTest, ClosingWhileConvertingAsksFirst) {
   EXPECT_EQ(list->subText(0, 1), "");
 }
 
-// A folder dropped on the window queues its videos in name order and
-// skips other files; a converted one opens on a double-click.
 // The list keeps the converting row in sight as jobs move on, until the user
 // scrolls elsewhere in a long queue; it follows again once the user is back.
 // Clearing takes runs of rows away at once.
@@ -345,6 +343,8 @@ TEST_F(MainWindowTest, TheListFollowsTheConvertingRowUntilScrolledAway) {
   EXPECT_EQ(list->model()->rowCount(), 0);
 }
 
+// A folder dropped on the window queues its videos in name order and
+// skips other files; a converted one opens on a double-click.
 TEST_F(MainWindowTest, ADroppedFolderQueuesItsVideos) {
   std::string folder = dir + "dropped/";
   for (const char* name : {"b.mp4", "a.avi", "letter.pdf"}) testing_support::WriteFile(folder + name, "video");
