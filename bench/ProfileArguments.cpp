@@ -8,7 +8,6 @@
 // An empty KBPS or RESOLUTION keeps the cascade's own choice. The source is
 // probed and the device's decisions made as a worker makes them, so the
 // filters, maps and a copy instead of an encode come out the same.
-#include "core/CommandLine.h"
 #include "engine/ConversionPlan.h"
 #include "engine/ConverterCommand.h"
 #include "engine/CopyDecision.h"
@@ -57,14 +56,9 @@ int main(int argc, char** argv) {
   if (probe) source = probe->probe(argv[6], nullptr);
   DeviceTraits traits = ParseDeviceTraits(traitsText, nullptr).value_or(DeviceTraits{});
   ConversionPlan plan = MakeConversionPlan(source ? &*source : nullptr, traits);
-  auto arguments = BuildConverterArguments(converter, cmd, argv[6], argv[7], plan);
-  auto split = source ? SplitArguments(cmd) : std::nullopt;
-  if (arguments && split) {
-    if (auto copy = CopyArguments(*source, *split, traits, argv[6], argv[7], nullptr)) {
-      copy->insert(copy->begin(), converter);
-      arguments = std::move(copy);
-    }
-  }
+  bool copied = false;
+  auto arguments =
+      ConverterArguments(converter, cmd, source ? &*source : nullptr, traits, plan, argv[6], argv[7], &copied);
   if (!arguments) {
     std::fprintf(stderr, "bench_profile_args: the command leaves a quote open\n");
     return 1;

@@ -194,21 +194,15 @@ void DownloadQueueThread::planConversion(Job& job) {
   int swept = SweepStalePartFiles(std::filesystem::path(job.destination).parent_path().string());
   if (swept > 0) CONVERT_LOG("removed %d part files of ended Norvale processes", swept);
   job.temporary.path = TemporaryOutputName(job.destination);
-  auto built = BuildConverterArguments(job.converter, job.cmd, job.source, job.temporary.path, job.plan);
   // A source that already fits the format is copied: nothing is lost, and
   // it takes a fraction of an encode's time.
-  auto split = job.sourceInfo ? SplitArguments(job.cmd) : std::nullopt;
-  if (built && split && !job.converter.empty()) {
-    std::string whyNot;
-    if (auto copy = CopyArguments(*job.sourceInfo, *split, job.traits, job.source, job.temporary.path, &whyNot)) {
-      copy->insert(copy->begin(), job.converter);
-      built = std::move(copy);
-      job.copied = true;
-      CONVERT_LOG("the source fits the format: its streams are copied");
-    } else {
-      CONVERT_LOG("encoding: %s", whyNot.c_str());
-    }
-  }
+  std::string whyEncoded;
+  auto built = ConverterArguments(job.converter, job.cmd, job.sourceInfo ? &*job.sourceInfo : nullptr, job.traits,
+                                  job.plan, job.source, job.temporary.path, &job.copied, &whyEncoded);
+  if (job.copied)
+    CONVERT_LOG("the source fits the format: its streams are copied");
+  else if (!whyEncoded.empty())
+    CONVERT_LOG("encoding: %s", whyEncoded.c_str());
   if (job.converter.empty() || !built) {
     CONVERT_LOG("%s", job.converter.empty() ? "converter not found" : "unbalanced quote in the command template");
     job.fail(info, "Could not run " + job.exe);

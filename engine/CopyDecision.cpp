@@ -1,5 +1,8 @@
 #include "engine/CopyDecision.h"
 
+#include "core/CommandLine.h"
+#include "engine/ConverterCommand.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -340,4 +343,20 @@ std::optional<std::vector<std::string>> CopyArguments(const platform::MediaInfo&
   if (isoFile || wanted.muxer == "ipod" || wanted.muxer == "3gp") args.insert(args.end(), {"-movflags", "+faststart"});
   args.insert(args.end(), {"-f", wanted.muxer, "file:" + output});
   return args;
+}
+
+std::optional<std::vector<std::string>> ConverterArguments(const std::string& converter, const std::string& cmd,
+                                                           const platform::MediaInfo* source,
+                                                           const DeviceTraits& traits, const ConversionPlan& plan,
+                                                           const std::string& input, const std::string& output,
+                                                           bool* copied, std::string* whyEncoded) {
+  *copied = false;
+  auto built = BuildConverterArguments(converter, cmd, input, output, plan);
+  auto split = source ? SplitArguments(cmd) : std::nullopt;
+  if (!built || !split || converter.empty()) return built;
+  auto copy = CopyArguments(*source, *split, traits, input, output, whyEncoded);
+  if (!copy) return built;
+  copy->insert(copy->begin(), converter);
+  *copied = true;
+  return copy;
 }

@@ -36,3 +36,14 @@ std::optional<std::vector<std::string>> CopyArguments(const platform::MediaInfo&
                                                       const std::vector<std::string>& templateArgs,
                                                       const DeviceTraits& traits, const std::string& input,
                                                       const std::string& output, std::string* whyNot = nullptr);
+
+// What a worker runs: converter, then the copy above when the probed source
+// fits (source null: not probed, never copied), else the template filled in
+// with the plan's encode. nullopt when the template leaves a quote open.
+// *copied says which; *whyEncoded why a probed source is encoded. One place
+// for the benchmark's argument printer and the worker alike.
+std::optional<std::vector<std::string>> ConverterArguments(const std::string& converter, const std::string& cmd,
+                                                           const platform::MediaInfo* source,
+                                                           const DeviceTraits& traits, const ConversionPlan& plan,
+                                                           const std::string& input, const std::string& output,
+                                                           bool* copied, std::string* whyEncoded = nullptr);
