@@ -124,17 +124,20 @@ void HeadlessRun::start() {
                            Config().prefs.SaveTo})
                           .c_str());
   QueueListView& list = view_.queueList();
-  for (const std::string& file : o_.files) {
-    std::error_code ec;
-    std::string path = std::filesystem::absolute(file, ec).string();
-    if (ec) path = file;
-    int before = list.rowCount();
-    form_.AddFileToQueue(path);
-    if (list.rowCount() == before) {
-      ++rejected_;
-      std::string text =
-          Arg(Tr("Headless", "%1: not queued: no output format of this device matches the chosen options"), {file});
-      std::fprintf(stderr, "norvale: %s\n", text.c_str());
+  {
+    TFormMain::OverviewBatch batch(form_);  // a list of thousands is not recounted per file
+    for (const std::string& file : o_.files) {
+      std::error_code ec;
+      std::string path = std::filesystem::absolute(file, ec).string();
+      if (ec) path = file;
+      int before = list.rowCount();
+      form_.AddFileToQueue(path);
+      if (list.rowCount() == before) {
+        ++rejected_;
+        std::string text =
+            Arg(Tr("Headless", "%1: not queued: no output format of this device matches the chosen options"), {file});
+        std::fprintf(stderr, "norvale: %s\n", text.c_str());
+      }
     }
   }
   started_ = true;

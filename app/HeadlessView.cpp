@@ -43,7 +43,8 @@ void HeadlessView::redraw() {
   if (printedForGood_.size() < rows) printedForGood_.resize(rows, false);
   // Rows never go away in a headless run, so an index stays its row. Rows
   // end roughly in order: the scans start at the first one not printed yet,
-  // so a batch of thousands is not walked whole at every change.
+  // so the rows already ended are not walked again; the waiting rows behind
+  // are, a look at each row's status per redraw.
   for (size_t row = firstUnprinted_; row < rows; ++row) {
     if (printedForGood_[row] || !list_.rowData(static_cast<int>(row))->done) continue;
     printRow(static_cast<int>(row));

@@ -89,7 +89,19 @@ class TFormMain {
   // Whether shutDown ended the start; the program then exits with status 1.
   bool startFailed() const { return startFailed_; }
 
-  // Turns one file into a job and a row.
+  // Adding many files at once (dialog, drop, command line, a second start, the
+  // headless mode's list):
+  // the overview and the saved queue are brought up to date once, at the
+  // end, instead of after each file.
+  struct OverviewBatch {
+    explicit OverviewBatch(TFormMain& form) : form_(form) { ++form_.overviewBatch_; }
+    ~OverviewBatch();
+    OverviewBatch(const OverviewBatch&) = delete;
+    OverviewBatch& operator=(const OverviewBatch&) = delete;
+    TFormMain& form_;
+  };
+  // Turns one file into a job and a row; inside an OverviewBatch, files
+  // already waiting or converting are named together at the batch's end.
   void AddFileToQueue(const std::string& path);
 
   // Files and folders dropped on the window: a file is queued as it is, a
@@ -277,16 +289,6 @@ class TFormMain {
   };
   void TakeCensus();
   RowCensus census_;
-  // Adding many files at once (dialog, drop, command line, a second start):
-  // the overview and the saved queue are brought up to date once, at the
-  // end, instead of after each file.
-  struct OverviewBatch {
-    explicit OverviewBatch(TFormMain& form) : form_(form) { ++form_.overviewBatch_; }
-    ~OverviewBatch();
-    OverviewBatch(const OverviewBatch&) = delete;
-    OverviewBatch& operator=(const OverviewBatch&) = delete;
-    TFormMain& form_;
-  };
   int overviewBatch_ = 0;
   bool overviewPending_ = false;
   // Files of the running batch that were already waiting or converting: one
