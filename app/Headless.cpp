@@ -20,10 +20,8 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <string_view>
 
 namespace {
 
@@ -213,19 +211,6 @@ void HeadlessRun::interrupted(int signal) {
   checkFinished();
 }
 
-// The help one line at a time: a line added later shows in English until it
-// is translated, instead of taking the whole help back to English.
-std::string TranslatedUsage() {
-  std::string out;
-  std::string_view usage = HeadlessUsage();
-  while (!usage.empty()) {
-    size_t length = std::min(usage.find('\n'), usage.size() - 1) + 1;
-    out += TrText("Usage", std::string(usage.substr(0, length)));
-    usage.remove_prefix(length);
-  }
-  return out;
-}
-
 int UsageError(const std::string& text) {
   std::fprintf(stderr, "norvale: %s\n%s\n", text.c_str(), Tr("Headless", "Try 'norvale --help'.").c_str());
   return 2;
@@ -241,7 +226,7 @@ int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
   auto options = ParseHeadlessOptions(args, error);
   if (!options) return UsageError(error);
   if (options->help) {
-    std::fputs(TranslatedUsage().c_str(), stdout);
+    std::fputs(HeadlessUsage().c_str(), stdout);
     return 0;
   }
   if (options->version) {

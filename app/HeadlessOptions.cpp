@@ -136,11 +136,10 @@ constexpr const char* kUsageLines[] = {
     NORVALE_TR_NOOP("Usage", "failed, 2 for a usage error or a list that cannot be read.\n"),
 };
 
-const char* HeadlessUsage() {
-  static const std::string usage = [] {
-    std::string text;
-    for (const char* line : kUsageLines) text += line;
-    return text;
-  }();
-  return usage.c_str();
+std::string HeadlessUsage() {
+  // One line at a time: a line added later shows in English until it is
+  // translated, instead of taking the whole help back to English.
+  std::string text;
+  for (const char* line : kUsageLines) text += TrText("Usage", line);
+  return text;
 }

@@ -27,4 +27,5 @@ struct HeadlessOptions {
 // among them). nullopt with a message in error on a usage error.
 std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::string>& args, std::string& error);
 
-const char* HeadlessUsage();
+// The --help text, in the user's language where it is translated.
+std::string HeadlessUsage();
