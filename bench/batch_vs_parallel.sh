@@ -23,24 +23,14 @@ for needed in "$norvale" "$args_tool"; do
 done
 command -v parallel >/dev/null || { echo "GNU parallel is needed: apt-get install parallel" >&2; exit 2; }
 
-manufacturer="Android"
-device="Android phone (older, SD)"
-kbps=500
-resolution=480x360
-
 # shellcheck source=bench/common.sh
 source "$here/common.sh"
+bench_small_target
 bench_work_folder batch
 cd "$work"
 
 now_ms() { echo $(($(now_ns) / 1000000)); }
 
-# One clip's converter run with the worker's argument vector (NUL-separated).
-run_argv() {
-  local argv
-  mapfile -d '' -t argv <"$1"
-  "${argv[@]}" >/dev/null 2>&1
-}
 probe() { ffprobe -v error -print_format json -show_format -show_streams "file:$1" >/dev/null; }
 # The same for clip N (its argument file), with the source read before and
 # the output read back after, as Norvale does.
@@ -60,9 +50,7 @@ bench_set() {
   local sources=() i
   for ((i = 1; i <= count; i++)); do
     local clip=$dir/clips/clip$i.avi
-    ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=640x360:rate=25:duration=$seconds" \
-      -f lavfi -i "sine=frequency=$((200 + 10 * i)):duration=$seconds" -shortest -c:v mpeg4 -q:v 4 -c:a mp2 \
-      "file:$clip"
+    bench_clip "$clip" "$seconds" $((200 + 10 * i))
     sources+=("$clip")
     "$args_tool" "$profiles" "$manufacturer" "$device" "$kbps" "$resolution" "$clip" "$dir/plain/clip$i.mp4" \
       >"$dir/args/clip$i"

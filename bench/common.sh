@@ -29,3 +29,27 @@ repeat() {
   local r
   for ((r = 0; r < repeats; r++)); do "$@"; done | median_line
 }
+
+# Chooses the batch benchmarks' small, fast target: H.264 at 480x360,
+# 500 kbit/s.
+bench_small_target() {
+  manufacturer="Android"
+  device="Android phone (older, SD)"
+  kbps=500
+  resolution=480x360
+}
+
+# bench_clip FILE SECONDS HZ: a source clip as the batch benchmarks use them,
+# 640x360 at 25 fps with a tone of HZ, MPEG-4 + MP2 in AVI.
+bench_clip() {
+  ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=640x360:rate=25:duration=$2" \
+    -f lavfi -i "sine=frequency=$3:duration=$2" -shortest -c:v mpeg4 -q:v 4 -c:a mp2 "file:$1"
+}
+
+# Runs the argument vector stored NUL-separated in the file $1 (as
+# bench_profile_args prints what a worker would run), quietly.
+run_argv() {
+  local argv
+  mapfile -d '' -t argv <"$1"
+  "${argv[@]}" >/dev/null 2>&1
+}

@@ -33,14 +33,9 @@ done
 [[ -x $gnu_time ]] || { echo "GNU time is needed: apt-get install time" >&2; exit 2; }
 command -v ffmpeg >/dev/null || { echo "ffmpeg is needed: apt-get install ffmpeg" >&2; exit 2; }
 
-# A small, fast target: H.264 at 480x360, 500 kbit/s.
-manufacturer="Android"
-device="Android phone (older, SD)"
-kbps=500
-resolution=480x360
-
 # shellcheck source=bench/common.sh
 source "$here/common.sh"
+bench_small_target
 bench_work_folder overhead
 mkdir -p "$work/clips" "$work/args"
 # Neither side may pick up a profiles.txt from where the script was started.
@@ -56,20 +51,14 @@ echo "Making $clips clips of $seconds s (640x360, 25 fps, MPEG-4 + MP2 in AVI)..
 sources=()
 for ((i = 1; i <= clips; i++)); do
   clip=$work/clips/clip$i.avi
-  ffmpeg -nostdin -v error -y -f lavfi -i "testsrc2=size=640x360:rate=25:duration=$seconds" \
-    -f lavfi -i "sine=frequency=$((200 + 50 * i)):duration=$seconds" -shortest \
-    -c:v mpeg4 -q:v 4 -c:a mp2 "file:$clip"
+  bench_clip "$clip" "$seconds" $((200 + 50 * i))
   sources+=("$clip")
   "$args_tool" "$profiles" "$manufacturer" "$device" "$kbps" "$resolution" \
     "$clip" "$work/plain/clip$i.mp4" >"$work/args/clip$i"
 done
 
 # Runs clip i's converter command exactly as the profile gives it.
-run_plain() {
-  local argv
-  mapfile -d '' -t argv <"$work/args/clip$1"
-  "${argv[@]}" >/dev/null 2>&1
-}
+run_plain() { run_argv "$work/args/clip$1"; }
 
 plain_sequential() {
   for ((i = 1; i <= clips; i++)); do run_plain "$i"; done
