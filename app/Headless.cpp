@@ -121,17 +121,18 @@ void HeadlessRun::start() {
                           {form_.choices.ComboManufacturer.currentText(), form_.choices.ComboDevices.currentText(),
                            Config().prefs.SaveTo})
                           .c_str());
-  QueueListView& list = view_.queueList();
   {
     TFormMain::OverviewBatch batch(form_);  // a list of thousands is not recounted per file
     for (const std::string& file : o_.files) {
       std::error_code ec;
       std::string path = std::filesystem::absolute(file, ec).string();
       if (ec) path = file;
-      int before = list.rowCount();
-      form_.AddFileToQueue(path);
-      if (list.rowCount() == before) {
-        ++rejected_;
+      const TFormMain::Added added = form_.AddFileToQueue(path);
+      if (added == TFormMain::Added::Row) continue;
+      // Not converted in this run: a file given twice is named by the
+      // batch's warning, the other kind here.
+      ++rejected_;
+      if (added == TFormMain::Added::NoFormat) {
         std::string text =
             Arg(Tr("Headless", "%1: not queued: no output format of this device matches the chosen options"), {file});
         std::fprintf(stderr, "norvale: %s\n", text.c_str());

@@ -102,7 +102,11 @@ class TFormMain {
   };
   // Turns one file into a job and a row; inside an OverviewBatch, files
   // already waiting or converting are named together at the batch's end.
-  void AddFileToQueue(const std::string& path);
+  // Says whether a row was made (also for a file refused with its reason),
+  // the file was already waiting or converting, or no output format of the
+  // chosen device matches.
+  enum class Added { Row, AlreadyListed, NoFormat };
+  Added AddFileToQueue(const std::string& path);
 
   // Files and folders dropped on the window: a file is queued as it is, a
   // folder adds the video files inside it (and in its folders, hidden ones

@@ -105,7 +105,7 @@ int TFormMain::UnfinishedRowOf(const std::string& fileKey) {
   return -1;
 }
 
-void TFormMain::AddFileToQueue(const std::string& path) {
+TFormMain::Added TFormMain::AddFileToQueue(const std::string& path) {
   // A file already waiting or converting is not queued again: two jobs would
   // write the same output. Its row is brought into view and the user told;
   // a finished file may be added again, to convert it once more.
@@ -120,7 +120,7 @@ void TFormMain::AddFileToQueue(const std::string& path) {
       batchDuplicates_.push_back(FileNamePart(path));
     else
       WarnAboutDuplicates({FileNamePart(path)});
-    return;
+    return Added::AlreadyListed;
   }
 
   int32_t id;
@@ -129,6 +129,7 @@ void TFormMain::AddFileToQueue(const std::string& path) {
     id = ++lastVideoId;
   }
 
+  Added added = Added::NoFormat;
   LOCK_GRID();
   try {
     auto job = std::make_unique<MyVideo>();
@@ -161,6 +162,7 @@ void TFormMain::AddFileToQueue(const std::string& path) {
       // as from the dialog: a row hidden behind the picture would convert
       // (or fail) unseen.
       if (view_.placeholderVisible()) view_.setPlaceholderVisible(false);
+      added = Added::Row;
     }
   } catch (const std::exception& e) {
     // A failure here must not take the window down; the row may stay
@@ -171,6 +173,7 @@ void TFormMain::AddFileToQueue(const std::string& path) {
   }
   UNLOCK_GRID();
   UpdateOverview();
+  return added;
 }
 
 void TFormMain::TakeCensus() {

@@ -152,7 +152,9 @@ TEST_F(HeadlessTest, CorruptInputFailsWithTheReason) {
 
 // The same stem from two folders and with two extensions: three outputs,
 // none overwriting another. A pipe and a folder given as files are refused
-// with the reason, and the run says it did not all go well.
+// with the reason, a file given twice is converted once and named as a
+// duplicate (not as a file no format matches), and the run says it did not
+// all go well.
 TEST_F(HeadlessTest, ABatchKeepsEveryOutputAndRefusesWhatIsNoFile) {
   fs::create_directories(dir + "a");
   fs::create_directories(dir + "b");
@@ -163,9 +165,11 @@ TEST_F(HeadlessTest, ABatchKeepsEveryOutputAndRefusesWhatIsNoFile) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::string out = dir + "out";
   Result r = Norvale({"--headless", "--manufacturer", "Apple", "--device", "iPad", "--jobs", "1", "--output", out, a, b,
-                      mov, fifo, dir + "b"});
+                      mov, fifo, dir + "b", a});
   EXPECT_EQ(r.exitCode, 1) << r.output;
-  EXPECT_NE(r.output.find("3 converted, 2 failed"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("3 converted, 2 failed, 1 not queued"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("\"clip.mp4\" is already in the list"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("no output format"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("pipe.mp4: Error: This is a pipe, not a video file"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("b: Error: This is a folder, not a video file"), std::string::npos) << r.output;
   for (const char* name : {"/clip.mp4", "/clip_1.mp4", "/clip_2.mp4"})
