@@ -12,7 +12,14 @@ HeadlessView::HeadlessView(FILE* out, bool live) : out_(out), live_(live) {
 }
 
 void HeadlessView::showAlert(const std::string& caption, const std::string& text, int) {
+  // On a terminal the live lines are redrawn in place, and the next redraw
+  // would clear a message printed below them: it goes above them instead.
+  if (live_ && drawnLines_ > 0) {
+    std::fprintf(out_, "\x1b[%dA\x1b[J", drawnLines_);
+    drawnLines_ = 0;
+  }
   std::fprintf(out_, "%s: %s\n", caption.c_str(), text.c_str());
+  if (live_) redraw();
 }
 
 void HeadlessView::rowChanged(int row) {

@@ -67,4 +67,53 @@ TEST(HeadlessViewTest, EndedFilesArePrintedOnceAndOnlyRunningOnesAreRedrawn) {
   }
 }
 
+// What a terminal shows after text: lines, the cursor moved up ("ESC[nA"),
+// and cleared to the end of the screen ("ESC[J") or the line ("ESC[2K").
+std::vector<std::string> Screen(const std::string& text) {
+  std::vector<std::string> lines(1);
+  size_t cursor = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 2, "\x1b[") == 0) {
+      size_t end = text.find_first_not_of("0123456789", at + 2);
+      const char command = text[end];
+      const int n = end > at + 2 ? std::stoi(text.substr(at + 2, end - at - 2)) : 0;
+      if (command == 'A') cursor -= static_cast<size_t>(n);
+      if (command == 'J') lines.resize(cursor + 1), lines[cursor].clear();
+      if (command == 'K') lines[cursor].clear();
+      at = end;
+    } else if (text[at] == '\n') {
+      if (++cursor == lines.size()) lines.emplace_back();
+    } else {
+      lines[cursor] += text[at];
+    }
+  }
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+// A message during a live display (the batch's duplicates, say) stays on
+// the screen above the live lines, which are drawn once below it.
+TEST(HeadlessViewTest, AMessageStaysAboveTheLiveLines) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&buffer, &size);
+  ASSERT_NE(out, nullptr);
+  MyVideo job;
+  {
+    HeadlessView view(out, /*live=*/true);
+    view.queueList().appendRow("clip.avi", {"1 MB", "10%", "Converting"}, &job);
+    view.setStatusLine("0 of 1 done");
+    view.showAlert("Norvale Warning", "\"a.avi\" is already in the list and was not added again.", 0);
+    view.queueList().setSubText(0, 1, "60%");
+  }
+  std::fclose(out);
+  std::string text(buffer, size);
+  std::free(buffer);
+  const std::vector<std::string> screen = Screen(text);
+  ASSERT_EQ(screen.size(), 3u) << text;
+  EXPECT_EQ(screen[0], "Norvale Warning: \"a.avi\" is already in the list and was not added again.");
+  EXPECT_NE(screen[1].find("60%"), std::string::npos) << screen[1];
+  EXPECT_EQ(screen[2], "0 of 1 done");
+}
+
 }  // namespace
