@@ -12,6 +12,7 @@
 #include "core/Translate.h"
 #include "engine/JobStatus.h"
 #include "engine/MyVideo.h"
+#include "platform/MessageBoxes.h"
 #include "platform/QtEventLoop.h"
 #include "platform/QtTranslations.h"
 #include "profiles/TextCompare.h"
@@ -279,6 +280,11 @@ int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
 
   platform::QtEventLoop loop;
   HeadlessView view(stdout);
+  // Until the run ends: the boxes come back to plain standard error.
+  struct BoxesScope {
+    explicit BoxesScope(platform::MessageBoxes* boxes) { platform::SetMessageBoxes(boxes); }
+    ~BoxesScope() { platform::SetMessageBoxes(nullptr); }
+  } boxes(&view);
   TFormMain::Options formOptions;
   formOptions.savePreferences = false;
   TFormMain form(loop, view, formOptions);

@@ -7,18 +7,28 @@
 
 HeadlessView::HeadlessView(FILE* out) : HeadlessView(out, isatty(fileno(out)) != 0) {}
 
-HeadlessView::HeadlessView(FILE* out, bool live) : out_(out), live_(live) {
+HeadlessView::HeadlessView(FILE* out, bool live, FILE* messages) : out_(out), messages_(messages), live_(live) {
   list_.onChange = [this](int row) { rowChanged(row); };
 }
 
 void HeadlessView::showAlert(const std::string& caption, const std::string& text, int) {
+  printAbove(out_, caption + ": " + text);
+}
+
+void HeadlessView::show(platform::BoxIcon, const std::string& caption, const std::string& text) {
+  printAbove(messages_, caption + ": " + text);
+}
+
+void HeadlessView::printAbove(FILE* stream, const std::string& line) {
   // On a terminal the live lines are redrawn in place, and the next redraw
-  // would clear a message printed below them: it goes above them instead.
+  // would clear a line printed below them.
   if (live_ && drawnLines_ > 0) {
     std::fprintf(out_, "\x1b[%dA\x1b[J", drawnLines_);
+    std::fflush(out_);
     drawnLines_ = 0;
   }
-  std::fprintf(out_, "%s: %s\n", caption.c_str(), text.c_str());
+  std::fprintf(stream, "%s\n", line.c_str());
+  std::fflush(stream);
   if (live_) redraw();
 }
 

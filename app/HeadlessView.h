@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MessageBoxes.h"
 #include "ui/MainWindowView.h"
 #include "ui/QueueListView.h"
 
@@ -14,11 +15,17 @@
 // thousands fits any terminal; waiting files are counted on the status line).
 // Otherwise every change of a row's status is one line ("clip.avi:
 // Converting").
-class HeadlessView : public MainWindowView {
+//
+// It is the run's message boxes too: they go to messages (standard error),
+// and on a terminal above the live lines, where the next redraw would
+// otherwise clear them.
+class HeadlessView : public MainWindowView, public platform::MessageBoxes {
  public:
   // live: redraw in place; by default when out is a terminal.
   explicit HeadlessView(FILE* out);
-  HeadlessView(FILE* out, bool live);
+  HeadlessView(FILE* out, bool live, FILE* messages = stderr);
+
+  void show(platform::BoxIcon icon, const std::string& caption, const std::string& text) override;
 
   QueueListView& queueList() override { return list_; }
   bool placeholderVisible() const override { return false; }
@@ -55,10 +62,13 @@ class HeadlessView : public MainWindowView {
 
  private:
   void rowChanged(int row);
+  // Prints a line that stays, on stream, above the live lines.
+  void printAbove(FILE* stream, const std::string& line);
   void redraw();
   void printRow(int row);
 
   FILE* out_;
+  FILE* messages_;
   bool live_;
   QueueListModel list_;
   std::vector<std::string> lastStatus_;

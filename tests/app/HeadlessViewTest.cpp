@@ -91,8 +91,8 @@ std::vector<std::string> Screen(const std::string& text) {
   return lines;
 }
 
-// A message during a live display (the batch's duplicates, say) stays on
-// the screen above the live lines, which are drawn once below it.
+// A message during a live display (the batch's duplicates, a message box)
+// stays on the screen above the live lines, which are drawn once below it.
 TEST(HeadlessViewTest, AMessageStaysAboveTheLiveLines) {
   char* buffer = nullptr;
   size_t size = 0;
@@ -100,20 +100,24 @@ TEST(HeadlessViewTest, AMessageStaysAboveTheLiveLines) {
   ASSERT_NE(out, nullptr);
   MyVideo job;
   {
-    HeadlessView view(out, /*live=*/true);
+    HeadlessView view(out, /*live=*/true, /*messages=*/out);
     view.queueList().appendRow("clip.avi", {"1 MB", "10%", "Converting"}, &job);
     view.setStatusLine("0 of 1 done");
-    view.showAlert("Norvale Warning", "\"a.avi\" is already in the list and was not added again.", 0);
+    view.showAlert("Norvale", "Converting for Apple iPad", 0);
+    view.queueList().setSubText(0, 1, "30%");
+    view.show(platform::BoxIcon::Warning, "Norvale Warning",
+              "\"a.avi\" is already in the list and was not added again.");
     view.queueList().setSubText(0, 1, "60%");
   }
   std::fclose(out);
   std::string text(buffer, size);
   std::free(buffer);
   const std::vector<std::string> screen = Screen(text);
-  ASSERT_EQ(screen.size(), 3u) << text;
-  EXPECT_EQ(screen[0], "Norvale Warning: \"a.avi\" is already in the list and was not added again.");
-  EXPECT_NE(screen[1].find("60%"), std::string::npos) << screen[1];
-  EXPECT_EQ(screen[2], "0 of 1 done");
+  ASSERT_EQ(screen.size(), 4u) << text;
+  EXPECT_EQ(screen[0], "Norvale: Converting for Apple iPad");
+  EXPECT_EQ(screen[1], "Norvale Warning: \"a.avi\" is already in the list and was not added again.");
+  EXPECT_NE(screen[2].find("60%"), std::string::npos) << screen[2];
+  EXPECT_EQ(screen[3], "0 of 1 done");
 }
 
 }  // namespace
