@@ -6,6 +6,8 @@
 #include "platform/FfprobeMediaProbe.h"
 #include "platform/ProbeServerMediaProbe.h"
 
+#include <time.h>
+
 namespace {
 
 // Norvale's own probe helper, which serves many requests per start, is ours:
@@ -44,6 +46,13 @@ EngineEnv EngineEnv::resolved() const {
   if (!env.processes) env.processes = &platform::GetProcessFactory();
   if (!env.clock) env.clock = &platform::GetClock();
   if (!env.settings) env.settings = ReadEngineSettings;
+  if (!env.files) env.files = &platform::SystemFileSystem();
+  if (env.runStartSeconds == 0 && env.runStartNanoseconds == 0) {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    env.runStartSeconds = now.tv_sec;
+    env.runStartNanoseconds = now.tv_nsec;
+  }
   return env;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "platform/MediaProbe.h"
 #include "platform/Process.h"
 
@@ -28,6 +29,13 @@ struct EngineEnv {
   // Checks sources and finished outputs; null: an output is only checked for
   // being a non-empty file.
   std::shared_ptr<platform::MediaProbe> probe;
+  platform::FileSystem* files = nullptr;  // null: the real file system
+  // When this run began, as the file system's change times count (seconds
+  // and nanoseconds since the epoch); zero: when resolved() is called. With
+  // overwrite on, only a file changed before then is replaced: a newer one is
+  // another run's output, or this run's own.
+  int64_t runStartSeconds = 0;
+  int64_t runStartNanoseconds = 0;
 
   // This environment with every empty member filled in (the probe stays as
   // it is).
