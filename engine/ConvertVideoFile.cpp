@@ -15,10 +15,10 @@
 #include "engine/JobStatus.h"
 #include "engine/OutputCheck.h"
 #include "engine/OutputFile.h"
-
-#include <sys/statvfs.h>
+#include "engine/SourceCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -37,15 +37,46 @@ constexpr int kStopGraceMs = 500;
 // the converter ran.
 constexpr int kCommitAttempts = 5;
 
-// The converter's temporary output, removed on every path that does not put
-// it in place (failures, stops, errors escaping the conversion).
-struct TemporaryOutput {
-  std::string path;
-  bool committed = false;
-  ~TemporaryOutput() {
-    if (!committed) RemoveFileIfPresent(path);
+// The muxer ffmpeg would pick for a file name ending in ext, for a converter
+// that writes into an open file whose name ("/dev/fd/N") says nothing. Empty
+// when not known here: the converter then gets the part file's name.
+std::string MuxerForExtension(std::string ext) {
+  if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const std::pair<const char*, const char*> kMuxers[] = {
+      {"mp4", "mp4"},  {"m4v", "mp4"},    {"mov", "mov"},    {"mkv", "matroska"}, {"mka", "matroska"},
+      {"webm", "webm"}, {"avi", "avi"},   {"3gp", "3gp"},    {"3g2", "3g2"},      {"mp3", "mp3"},
+      {"m4a", "ipod"},  {"ogg", "ogg"},   {"ogv", "ogg"},    {"oga", "ogg"},      {"opus", "opus"},
+      {"flv", "flv"},   {"wmv", "asf"},   {"asf", "asf"},    {"wma", "asf"},      {"mpg", "mpeg"},
+      {"mpeg", "mpeg"}, {"vob", "vob"},   {"ts", "mpegts"},  {"m2ts", "mpegts"},  {"wav", "wav"},
+      {"aac", "adts"},  {"flac", "flac"}, {"ac3", "ac3"},
+  };
+  for (const auto& [extension, muxer] : kMuxers)
+    if (ext == extension) return muxer;
+  return {};
+}
+
+bool IsFfmpeg(const std::string& converter) {
+  std::string name = std::filesystem::path(converter).filename().string();
+  return name.rfind("ffmpeg", 0) == 0;
+}
+
+// Makes ffmpeg write into the open part file: it cannot tell the container
+// from "/dev/fd/N", so it is named ("-f", unless the command names one), and
+// the file exists already, so it may be replaced ("-y"). False when the
+// container is not known here.
+bool NameTheContainer(std::vector<std::string>& argv, const std::string& outputArgument, const std::string& ext) {
+  auto output = std::find(argv.begin(), argv.end(), outputArgument);
+  if (output == argv.end()) return false;
+  bool named = output - argv.begin() >= 2 && *(output - 2) == "-f";
+  if (!named) {
+    std::string muxer = MuxerForExtension(ext);
+    if (muxer.empty()) return false;
+    output = argv.insert(output, {"-f", muxer}) + 2;
   }
-};
+  if (std::find(argv.begin(), output, "-y") == output) argv.insert(argv.begin() + 1, "-y");
+  return true;
+}
 
 // Chunks read in one go before the worker looks at stop and stall again, so
 // a converter that floods its pipe cannot keep a stop waiting.
@@ -86,17 +117,18 @@ std::string FailureReason(std::string message, const platform::ExitStatus& statu
 // True when the file system that holds path (or would hold it) has no room
 // left for this user: a failed converter then failed for that reason,
 // whatever else it printed.
-bool OutOfSpace(const std::string& path) {
-  struct statvfs fs {};
+bool OutOfSpace(platform::FileSystem& files, const std::string& path) {
+  uint64_t left = 0;
   std::string folder = std::filesystem::path(path).parent_path().string();
-  if (::statvfs(folder.empty() ? "." : folder.c_str(), &fs) != 0) return false;
-  return fs.f_bavail == 0;
+  return files.freeBytes(folder, &left) == 0 && left == 0;
 }
 
 }  // namespace
 
 // One job's state between the steps.
 struct DownloadQueueThread::Job {
+  explicit Job(platform::FileSystem& files) : temporary(files) {}
+
   // The failure that ends the job's chances: later steps do nothing.
   void fail(DownloadQueueThreadInfo& info, const std::string& why) {
     ok = false;
@@ -114,7 +146,10 @@ struct DownloadQueueThread::Job {
   ConversionPlan plan;
   std::vector<std::string> argv;
   bool copied = false;  // the streams are copied, not encoded
-  TemporaryOutput temporary;
+  // Where the converter writes, removed on every path that does not put it
+  // in place (failures, stops, errors escaping the conversion).
+  PartFile temporary;
+  int passedFd = -1;  // the part file's descriptor, when the converter gets it
 };
 
 void DownloadQueueThread::ConvertVideoFile() {
@@ -123,7 +158,7 @@ void DownloadQueueThread::ConvertVideoFile() {
     CONVERT_LOG("END - No threadinfo");
     return;
   }
-  Job job;
+  Job job(*env.files);
   prepareJob(job);
   planConversion(job);
   runConversion(job);
@@ -178,6 +213,9 @@ void DownloadQueueThread::planConversion(Job& job) {
     std::string why;
     job.sourceInfo = env.probe->probe(job.source, &why);
     if (!job.sourceInfo) CONVERT_LOG("could not probe the source: %s", why.c_str());
+    // What the probe already rejected never starts a converter.
+    std::string problem = SourceProblem(job.sourceInfo, why, FileSizeOf(job.source));
+    if (!problem.empty()) job.fail(info, problem);
   }
 
   // The decisions about this source on this device; without a probe, what is
@@ -191,14 +229,31 @@ void DownloadQueueThread::planConversion(Job& job) {
   if (!job.ok) return;
 
   CONVERT_LOG("Ready to convert");
-  int swept = SweepStalePartFiles(std::filesystem::path(job.destination).parent_path().string());
+  int swept = SweepStalePartFiles(*env.files, std::filesystem::path(job.destination).parent_path().string());
   if (swept > 0) CONVERT_LOG("removed %d part files of ended Norvale processes", swept);
-  job.temporary.path = TemporaryOutputName(job.destination);
+  std::string partError;
+  if (!job.temporary.create(job.destination, &partError)) {
+    CONVERT_LOG("could not create the part file: %s", partError.c_str());
+    job.fail(info, "Could not save " + job.destination + ": " + partError);
+    return;
+  }
   // A source that already fits the format is copied: nothing is lost, and
   // it takes a fraction of an encode's time.
   std::string whyEncoded;
-  auto built = ConverterArguments(job.converter, job.cmd, job.sourceInfo ? &*job.sourceInfo : nullptr, job.traits,
-                                  job.plan, job.source, job.temporary.path, &job.copied, &whyEncoded);
+  auto build = [&](const std::string& output) {
+    return ConverterArguments(job.converter, job.cmd, job.sourceInfo ? &*job.sourceInfo : nullptr, job.traits,
+                              job.plan, job.source, output, &job.copied, &whyEncoded);
+  };
+  // The converter writes into the part file Norvale opened, whatever
+  // happens to its name meanwhile; by name only when the container cannot
+  // be told to it otherwise.
+  auto built = build(job.temporary.converterPath());
+  if (built && IsFfmpeg(job.converter) &&
+      !NameTheContainer(*built, "file:" + job.temporary.converterPath(), job.ext) &&
+      !NameTheContainer(*built, job.temporary.converterPath(), job.ext))
+    built = build(job.temporary.path());
+  else if (built)
+    job.passedFd = job.temporary.fd();
   if (job.copied)
     CONVERT_LOG("the source fits the format: its streams are copied");
   else if (!whyEncoded.empty())
@@ -219,7 +274,7 @@ void DownloadQueueThread::runConversion(Job& job) {
   if (stopRequested.load())
     run.outcome = RunOutcome::Stopped;
   else
-    run = runConverter(job.argv, std::chrono::seconds(std::max(job.settings.stallSeconds, 1)));
+    run = runConverter(job.argv, std::chrono::seconds(std::max(job.settings.stallSeconds, 1)), job.passedFd);
   switch (run.outcome) {
     case RunOutcome::NotStarted:
       CONVERT_LOG("could not start: %s", run.startError.c_str());
@@ -239,11 +294,12 @@ void DownloadQueueThread::runConversion(Job& job) {
         CONVERT_LOG("converter failed: exited %d code %d signal %d", run.status.exited, run.status.code,
                     run.status.signal);
         // A full disk explains every other complaint of the converter.
-        if (!run.writeFailure.empty() || OutOfSpace(job.temporary.path))
+        if (!run.writeFailure.empty() || OutOfSpace(*env.files, job.temporary.path()))
           job.fail(info, run.writeFailure.empty() ? "No space left on device" : run.writeFailure);
         else
-          job.fail(info, FailureReason(run.firstError.empty() ? run.lastMessage : run.firstError, run.status,
-                                       job.source, job.temporary.path, job.destination));
+          job.fail(info, FailureReason(ReplaceAll(run.firstError.empty() ? run.lastMessage : run.firstError,
+                                                  job.temporary.converterPath(), job.temporary.path()),
+                                       run.status, job.source, job.temporary.path(), job.destination));
       } else if (!run.writeFailure.empty()) {
         // ffmpeg exits with 0 after a trailer it could not write.
         CONVERT_LOG("converter succeeded but said: %s", run.writeFailure.c_str());
@@ -255,7 +311,7 @@ void DownloadQueueThread::runConversion(Job& job) {
 
 void DownloadQueueThread::checkOutput(Job& job) {
   if (!job.ok) return;
-  std::string why = verifyOutput(job.temporary.path, job.sourceInfo, job.cmd);
+  std::string why = verifyOutput(job.temporary.path(), job.sourceInfo, job.cmd);
   if (!why.empty()) {
     CONVERT_LOG("output rejected: %s", why.c_str());
     job.fail(*threadInfo, why);
@@ -264,23 +320,18 @@ void DownloadQueueThread::checkOutput(Job& job) {
 
 void DownloadQueueThread::commitOutput(Job& job) {
   DownloadQueueThreadInfo& info = *threadInfo;
-  for (int attempt = 0; job.ok && !job.temporary.committed; ++attempt) {
+  for (int attempt = 0; job.ok && !job.temporary.committed(); ++attempt) {
+    std::string why;
+    CommitResult result = CommitResult::DestinationExists;
     // Checked again just before the move: whatever happened meanwhile, the
     // source is never replaced.
-    if (SameFile(job.destination, job.source)) {
-      job.fail(info, "Input/Output names are the same");
-      break;
-    }
-    std::string why;
-    // A file this run wrote under the name since it was chosen is never
-    // replaced, whatever the overwrite setting says.
-    bool replace = job.settings.overwrite && !WrittenByThisRun(job.destination);
-    CommitResult result = CommitOutput(job.temporary.path, job.destination, replace, &why);
-    if (result == CommitResult::Committed) {
-      job.temporary.committed = true;
-      MarkWrittenByThisRun(job.destination);
-    } else if (result == CommitResult::DestinationExists && attempt + 1 < kCommitAttempts) {
-      // Another program created the name while the converter ran.
+    if (!SameFile(job.destination, job.source))
+      result = job.temporary.commit(job.destination, replaceable ? &*replaceable : nullptr, &why);
+    if (result == CommitResult::Committed) break;
+    if (result == CommitResult::DestinationExists && attempt + 1 < kCommitAttempts) {
+      // Another program created the name while the converter ran, or
+      // replaced the file that was to be overwritten: a new name, never
+      // theirs.
       CONVERT_LOG("%s appeared meanwhile, choosing again", job.destination.c_str());
       if (!getDestinationName(job.source, job.ext, job.settings.saveTo, false, job.destination, why))
         job.fail(info, why);
@@ -290,7 +341,7 @@ void DownloadQueueThread::commitOutput(Job& job) {
   }
   // Gone before the job is reported as ended, not only when the job's state
   // goes away.
-  if (!job.temporary.committed) RemoveFileIfPresent(job.temporary.path);
+  if (!job.temporary.committed()) job.temporary.discard();
 }
 
 void DownloadQueueThread::writeCommandFile(Job& job) {
@@ -301,13 +352,18 @@ void DownloadQueueThread::writeCommandFile(Job& job) {
   // run; it is kept next to the output with the output's real name.
   auto shown = BuildConverterArguments(job.converter, job.cmd, job.source, job.destination, job.plan);
   std::string commandFile = job.destination + ".sh";
-  bool replace = job.settings.overwrite && !WrittenByThisRun(commandFile);
   if (!shown || SameFile(commandFile, job.source)) return;
-  if (WriteWholeFile(commandFile, ShellJoin(*shown) + "\n", replace))
-    MarkWrittenByThisRun(commandFile);
-  else
-    CONVERT_LOG("command file %s not written (it exists and may not be replaced, or writing failed)",
-                commandFile.c_str());
+  // Replaced only under the rule for outputs: a file that was there before
+  // this run began, and only with overwrite on.
+  std::optional<platform::FileIdentity> old;
+  platform::FileStat there;
+  if (job.settings.overwrite && env.files->stat(commandFile, false, &there) == 0 && there.regular &&
+      ChangedBeforeRunStart(there.id))
+    old = there.id;
+  std::string why;
+  if (WriteWholeFile(*env.files, commandFile, ShellJoin(*shown) + "\n", old ? &*old : nullptr, &why) !=
+      CommitResult::Committed)
+    CONVERT_LOG("command file %s not written: %s", commandFile.c_str(), why.c_str());
 }
 
 void DownloadQueueThread::finishJob(Job& job) {
@@ -345,9 +401,11 @@ void DownloadQueueThread::finishJob(Job& job) {
 }
 
 DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::vector<std::string>& argv,
-                                                                    std::chrono::milliseconds stallLimit) {
+                                                                    std::chrono::milliseconds stallLimit,
+                                                                    int passedFd) {
   ConverterRun run;
   std::unique_ptr<platform::Process> process = env.processes->create();
+  if (passedFd >= 0) process->passDescriptor(passedFd);
   {
     std::lock_guard<std::mutex> lock(runningMutex);
     running = process.get();
@@ -375,7 +433,8 @@ DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::v
          ++i)
       output.addChunk(chunk.data(), n);
   };
-  auto lastOutput = std::chrono::steady_clock::now();
+  auto lastHeadway = std::chrono::steady_clock::now();
+  uint64_t headway = output.headway();
   for (;;) {
     // A stop asked for before this wait has already interrupted it.
     if (stopRequested.load()) {
@@ -384,16 +443,17 @@ DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::v
       break;
     }
     // ffmpeg prints its statistics at least twice a second while it works;
-    // silence this long means it waits for something that will not come
-    // (an input that never delivers, a hung device).
-    auto silent = std::chrono::steady_clock::now() - lastOutput;
-    if (silent >= stallLimit) {
-      CONVERT_LOG("no output for %lld ms, ending the converter", static_cast<long long>(stallLimit.count()));
+    // silence this long, or the same statistics over and over, means it
+    // waits for something that will not come (an input that never delivers,
+    // a hung device, a huge sparse file it reads without finding a frame).
+    auto stuck = std::chrono::steady_clock::now() - lastHeadway;
+    if (stuck >= stallLimit) {
+      CONVERT_LOG("no headway for %lld ms, ending the converter", static_cast<long long>(stallLimit.count()));
       process->end(kStopGraceMs);
       run.outcome = RunOutcome::Stalled;
       break;
     }
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(stallLimit - silent).count();
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(stallLimit - stuck).count();
     platform::Process::WaitResult wait = process->waitForEvent(static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
     if (wait == platform::Process::WaitResult::Failed) {
       process->end(0);
@@ -406,7 +466,10 @@ DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::v
     }
     if (wait == platform::Process::WaitResult::Output) {
       readChunks(kChunksPerWake);
-      lastOutput = std::chrono::steady_clock::now();
+      if (output.headway() != headway) {
+        headway = output.headway();
+        lastHeadway = std::chrono::steady_clock::now();
+      }
     }
   }
   output.finish();

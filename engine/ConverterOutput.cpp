@@ -158,8 +158,20 @@ void ConverterOutput::handleLine(const char* line) {
       duration_ = seconds;
     }
   }
+  const char* progress = std::strstr(line, kTimeTag);
+  if (!progress) {
+    if (!progressSeen_) ++headway_;
+  } else {
+    // Compared in place; the copy is made only when the line changed, into
+    // a buffer that keeps its size.
+    if (!progressSeen_ || lastProgress_ != line) {
+      ++headway_;
+      lastProgress_.assign(line);
+    }
+    progressSeen_ = true;
+  }
   if (duration_ != 0) {
-    const char* tag = std::strstr(line, kTimeTag);
+    const char* tag = progress;
     int64_t elapsed = 0;
     if (tag && ParseClockTime(tag + sizeof kTimeTag - 1, elapsed) && onProgress_) onProgress_(elapsed, duration_);
   }

@@ -32,6 +32,11 @@ class ConverterOutput {
   void finish();
 
   int64_t duration() const { return duration_; }
+  // Grows while the converter makes headway: with every line until its
+  // first progress line, then only with a progress line that differs from
+  // the one before. A converter that repeats one frozen progress line (stuck
+  // on a sparse or endless input) keeps printing but stops this count.
+  uint64_t headway() const { return headway_; }
   int fillCount() const { return fill_; }
   // The last non-empty line that is not a progress line, as received.
   const std::string& lastMessage() const { return lastMessage_; }
@@ -64,6 +69,9 @@ class ConverterOutput {
   std::vector<char> lineBuffer_;
   int fill_ = 0;
   int64_t duration_ = 0;
+  uint64_t headway_ = 0;
+  bool progressSeen_ = false;
+  std::string lastProgress_;
   std::string lastMessage_;
   std::string firstError_;
   std::string writeFailure_;

@@ -3,7 +3,8 @@
 #include "engine/DownloadQueueThread.h"
 #include "engine/OutputFile.h"
 
-#include <sys/stat.h>
+#include <cerrno>
+#include <system_error>
 
 #include <filesystem>
 
@@ -14,14 +15,9 @@
 namespace {
 
 // Any kind of entry counts, a dangling symlink included.
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+bool Exists(platform::FileSystem& files, const std::string& path) {
+  platform::FileStat st;
+  return files.stat(path, false, &st) != ENOENT;
 }
 
 constexpr size_t kNameMax = 255;  // bytes in one file name (NAME_MAX)
@@ -44,6 +40,14 @@ size_t ExtensionDot(const std::string& path) {
 
 }  // namespace
 
+bool DownloadQueueThread::ChangedBeforeRunStart(const platform::FileIdentity& id) const {
+  // The file system stamps change times from a coarse clock, and the run's
+  // start was read from it too: a file changed in the same tick as the start
+  // counts as changed after it, on the side of keeping it.
+  if (id.changeSeconds != env.runStartSeconds) return id.changeSeconds < env.runStartSeconds;
+  return id.changeNanoseconds < env.runStartNanoseconds;
+}
+
 bool DownloadQueueThread::getDestinationName(const std::string& source, const std::string& ext,
                                              const std::string& folder, bool overwrite, std::string& destination,
                                              std::string& error) {
@@ -53,48 +57,47 @@ bool DownloadQueueThread::getDestinationName(const std::string& source, const st
   std::string base = dot == std::string::npos ? fileName : fileName.substr(0, dot);
   destination = FittedName(folder, base, ext);
 
-  // By identity, not by text: another letter case on a case-insensitive file
-  // system, a symlink or a hard link all name the source itself, which must
-  // never be replaced.
-  if (SameFile(destination, source)) {
-    error = "Input/Output names are the same";
-    return false;
-  }
-
-  std::error_code ec;
   std::string outputFolder = std::filesystem::path(destination).parent_path().string();
-  std::filesystem::create_directories(outputFolder, ec);
-  if (ec) {
+  if (int e = env.files->makeDirectories(outputFolder)) {
     // Said now and in plain words, rather than as whatever the converter
     // makes of a folder that is not there.
-    NAME_LOG("could not create %s: %s", outputFolder.c_str(), ec.message().c_str());
-    error = "Could not create the folder " + outputFolder + ": " + ec.message();
+    std::string why = std::error_code(e, std::generic_category()).message();
+    NAME_LOG("could not create %s: %s", outputFolder.c_str(), why.c_str());
+    error = "Could not create the folder " + outputFolder + ": " + why;
     return false;
   }
 
-  bool usable = true;
-  if (Exists(destination)) {
+  replaceable.reset();
+  // By identity, not by text: another letter case on a case-insensitive file
+  // system, a symlink or a hard link all name the source itself, which is
+  // never replaced; the output takes the next free name beside it.
+  bool usable = !SameFile(destination, source);
+  if (!usable) NAME_LOG("[%s] is the source itself", destination.c_str());
+  platform::FileStat there;
+  if (usable && env.files->stat(destination, false, &there) == 0) {
     NAME_LOG("File [%s] exists", destination.c_str());
     if (!overwrite) {
       usable = false;
-    } else if (WrittenByThisRun(destination)) {
-      // Overwriting is for files that were there before; this one is an
-      // output of an earlier job of this run.
-      NAME_LOG("[%s] was written by this run, keep it", destination.c_str());
+    } else if (there.directory) {
+      // A folder cannot be replaced.
+      NAME_LOG("Could not delete [%s]", destination.c_str());
+      usable = false;
+    } else if (!ChangedBeforeRunStart(there.id)) {
+      // Overwriting is for files that were there before; this one was
+      // written since: by an earlier job of this run, or by another run.
+      NAME_LOG("[%s] was written since this run began, keep it", destination.c_str());
       usable = false;
     } else {
       NAME_LOG("We must overwrite it");
-      // The old file is replaced only once the new one is complete, so a
-      // failed conversion leaves it as it was. A folder cannot be replaced.
-      if (IsDirectory(destination)) {
-        NAME_LOG("Could not delete [%s]", destination.c_str());
-        usable = false;
-      }
+      // The old file is replaced only once the new one is complete, and only
+      // if it is still this very file then.
+      replaceable = there.id;
     }
   }
   if (usable && !reservation.tryReserve(destination)) {
     NAME_LOG("Name [%s] is taken by another running job", destination.c_str());
     usable = false;
+    replaceable.reset();
   }
 
   if (!usable) {
@@ -110,7 +113,7 @@ bool DownloadQueueThread::getDestinationName(const std::string& source, const st
     for (long n = 1;; ++n) {
       std::string candidate = FittedName(stemFolder, stemName, "_" + std::to_string(n) + extension);
       NAME_LOG("NEW: [%s]", candidate.c_str());
-      if (!Exists(candidate) && reservation.tryReserve(candidate)) {
+      if (!Exists(*env.files, candidate) && !SameFile(candidate, source) && reservation.tryReserve(candidate)) {
         NAME_LOG("This name is OK");
         destination = candidate;
         break;

@@ -61,8 +61,10 @@ class DownloadQueueThread {
   void Execute();
   void ConvertVideoFile();
   // Chooses a free output name for source in folder (which ends in "/") and
-  // holds it for this job until the job ends. False with error set when no
-  // name may be used: the name is the source itself.
+  // holds it for this job until the job ends. A name that reaches the
+  // source itself, a folder, or a file written since this run began (another
+  // run's output, or this run's own) is passed over for the next free
+  // "name_N". False with error set when the folder cannot be made.
   bool getDestinationName(const std::string& source, const std::string& ext, const std::string& folder, bool overwrite,
                           std::string& destination, std::string& error);
 
@@ -99,9 +101,13 @@ class DownloadQueueThread {
   void writeCommandFile(Job& job);  // the command line, when the source is gone
   void finishJob(Job& job);         // the final status and the end report
 
+  // True when a file with this identity was last changed before this run
+  // began: only such a file may be overwritten.
+  bool ChangedBeforeRunStart(const platform::FileIdentity& id) const;
   // Runs the converter and follows its output until it has ended, was
   // stopped, or printed nothing for stallLimit.
-  ConverterRun runConverter(const std::vector<std::string>& argv, std::chrono::milliseconds stallLimit);
+  ConverterRun runConverter(const std::vector<std::string>& argv, std::chrono::milliseconds stallLimit,
+                            int passedFd = -1);
   // Why the converter's finished output at path cannot be put in place, in
   // plain words; empty when it can.
   std::string verifyOutput(const std::string& path, const std::optional<platform::MediaInfo>& source,
@@ -124,5 +130,8 @@ class DownloadQueueThread {
 
   // Only the worker's own thread touches these.
   DestinationReservation reservation;
+  // With overwrite on: the file that was under the chosen name before this
+  // run began, which the output may replace. Empty: replace nothing.
+  std::optional<platform::FileIdentity> replaceable;
   bool jobCounted = false;
 };

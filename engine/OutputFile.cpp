@@ -2,20 +2,22 @@
 
 #include "platform/ErrorText.h"
 
-#include <dirent.h>
+#include <sys/random.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <random>
 #include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -36,19 +38,11 @@ std::set<std::string>& Reservations() {
   return names;
 }
 
-std::mutex writtenMutex;
-std::set<std::string>& Written() {
-  static std::set<std::string> names;
-  return names;
-}
-
 std::mutex sweptMutex;
 std::set<std::string>& Swept() {
   static std::set<std::string> folders;
   return folders;
 }
-
-std::atomic<unsigned> temporaryCounter{0};
 
 constexpr char kPartTag[] = ".part-";
 
@@ -107,9 +101,49 @@ PartOwner PartFileOwner(const std::string& name) {
 
 bool ProcessLives(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-std::string UniqueSuffix() {
-  return ".part-" + PartFileHostTag() + "-" + std::to_string(::getpid()) + "-" +
-         std::to_string(temporaryCounter.fetch_add(1) + 1);
+const std::string& HostTag() {
+  static const std::string tag = MakeHostTag();
+  return tag;
+}
+
+// 16 hex digits nobody can predict: another user who can write the folder
+// cannot plant a link under the name a part file will have.
+std::string RandomHex() {
+  uint64_t value = 0;
+  if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
+    std::random_device device;
+    value = (static_cast<uint64_t>(device()) << 32) ^ device();
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::string UniqueSuffix() { return kPartTag + RandomHex(); }
+
+// The current form: ".<name>.part-<16 hex digits>", optionally followed by
+// an extension.
+bool IsRandomPartName(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return false;
+  size_t tag = name.rfind(kPartTag);
+  if (tag == std::string::npos || tag < 2) return false;
+  size_t p = tag + sizeof kPartTag - 1;
+  if (name.size() < p + 16) return false;
+  for (size_t i = p; i < p + 16; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
+      return false;
+  size_t end = p + 16;
+  if (end == name.size()) return true;
+  return name[end] == '.' && end + 1 < name.size() && name.find('.', end + 1) == std::string::npos;
+}
+
+// A part file younger than this is never swept, lock or not: its job takes
+// the lock a moment after creating it.
+constexpr int64_t kSweepMinimumAgeSeconds = 10;
+
+std::string FolderOf(const std::string& path) {
+  std::string folder = fs::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
 }
 
 // ".<name><tail>" in folder, with the name shortened (never inside a UTF-8
@@ -190,73 +224,207 @@ std::string TemporaryOutputName(const std::string& destination) {
   return HiddenName(dest.parent_path(), name, UniqueSuffix() + extension);
 }
 
-CommitResult CommitOutput(const std::string& temporary, const std::string& destination, bool replace,
-                          std::string* error) {
+namespace {
+
+// Without replacing anything, on whatever the file system offers.
+int RenameNoReplace(platform::FileSystem& files, const std::string& from, const std::string& to) {
+  int e = files.renameNoReplace(from, to);
+  if (e != EINVAL && e != ENOSYS) return e;
+  // File systems without RENAME_NOREPLACE: a hard link fails on an existing
+  // name just the same.
+  e = files.link(from, to);
+  if (e == 0) {
+    files.remove(from);
+    return 0;
+  }
+  if (e == EEXIST) return e;
+  // No hard links either (FAT and the like): check, then rename.
+  platform::FileStat st;
+  if (files.stat(to, false, &st) == 0) return EEXIST;
+  return files.rename(from, to);
+}
+
+// The folder's lock, held while a name is checked and replaced. A folder
+// that cannot be opened or locked (no read permission, a file system without
+// locks) is worked on without it: the identity check still holds against
+// everything but a race of two replacements of one old file.
+class FolderLock {
+ public:
+  FolderLock(platform::FileSystem& files, const std::string& folder) : files_(files) {
+    if (files_.openDirectory(folder, &fd_) != 0) {
+      fd_ = -1;
+      return;
+    }
+    if (files_.lock(fd_, true) != 0) {
+      files_.close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FolderLock() {
+    if (fd_ < 0) return;
+    files_.unlock(fd_);
+    files_.close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  platform::FileSystem& files_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+CommitResult CommitOutput(platform::FileSystem& files, const std::string& temporary, const std::string& destination,
+                          const platform::FileIdentity* replaceable, std::string* error) {
   auto fail = [&](int e) {
     if (error) *error = platform::ErrnoText(e);
     return e == EEXIST ? CommitResult::DestinationExists : CommitResult::Failed;
   };
-  if (replace) {
-    if (::rename(temporary.c_str(), destination.c_str()) != 0) return fail(errno);
-    return CommitResult::Committed;
+  const std::string folder = FolderOf(destination);
+  int e = 0;
+  if (!replaceable) {
+    e = RenameNoReplace(files, temporary, destination);
+  } else {
+    FolderLock lock(files, folder);
+    platform::FileStat there;
+    int gone = files.stat(destination, false, &there);
+    if (gone == ENOENT)
+      e = RenameNoReplace(files, temporary, destination);
+    else if (gone != 0)
+      e = gone;
+    else if (!(there.id == *replaceable))
+      e = EEXIST;  // not the file that was there before: someone else's since
+    else
+      e = files.rename(temporary, destination);
   }
-  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
-    return CommitResult::Committed;
+  if (e != 0) return fail(e);
+  // The new name survives a power cut only once the folder is synced.
+  if (int s = files.syncDirectory(folder)) {
+    if (error) *error = platform::ErrnoText(s);
   }
-  if (errno != EINVAL && errno != ENOSYS) return fail(errno);
-  // File systems without RENAME_NOREPLACE: a hard link fails on an existing
-  // name just the same.
-  if (::link(temporary.c_str(), destination.c_str()) == 0) {
-    ::unlink(temporary.c_str());
-    return CommitResult::Committed;
-  }
-  if (errno == EEXIST) return fail(EEXIST);
-  // No hard links either (FAT and the like): check, then rename.
-  struct stat st {};
-  if (::lstat(destination.c_str(), &st) == 0) return fail(EEXIST);
-  if (::rename(temporary.c_str(), destination.c_str()) != 0) return fail(errno);
   return CommitResult::Committed;
 }
 
-void MarkWrittenByThisRun(const std::string& path) {
-  std::string key = NormalisedAbsolute(path);
-  std::lock_guard<std::mutex> lock(writtenMutex);
-  Written().insert(key);
+bool PartFile::create(const std::string& destination, std::string* error) {
+  discard();
+  committed_ = false;
+  // A clash with an unpredictable name means someone planted it: take
+  // another rather than open theirs.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string path = TemporaryOutputName(destination);
+    int e = files_->createExclusive(path, 0600, &fd_);
+    if (e == EEXIST) continue;
+    if (e != 0) {
+      fd_ = -1;
+      if (error) *error = platform::ErrnoText(e);
+      return false;
+    }
+    path_ = path;
+    platform::FileStat st;
+    files_->statOpen(fd_, &st);
+    id_ = st.id;
+    // Held for the job's life; shared with the converter, which inherits
+    // the descriptor.
+    files_->lock(fd_, false);
+    return true;
+  }
+  if (error) *error = platform::ErrnoText(EEXIST);
+  return false;
 }
 
-bool WrittenByThisRun(const std::string& path) {
-  std::string key = NormalisedAbsolute(path);
-  std::lock_guard<std::mutex> lock(writtenMutex);
-  return Written().count(key) != 0;
+std::string PartFile::converterPath() const { return fd_ < 0 ? path_ : "/dev/fd/" + std::to_string(fd_); }
+
+CommitResult PartFile::commit(const std::string& destination, const platform::FileIdentity* replaceable,
+                              std::string* error) {
+  if (fd_ < 0) {
+    if (error) *error = platform::ErrnoText(EBADF);
+    return CommitResult::Failed;
+  }
+  if (int e = files_->sync(fd_)) {
+    if (error) *error = platform::ErrnoText(e);
+    return CommitResult::Failed;
+  }
+  // The name is moved, not the descriptor: it must still be this file.
+  platform::FileStat now;
+  if (files_->stat(path_, false, &now) != 0 || !now.id.sameInode(id_)) {
+    if (error) *error = "the temporary file " + path_ + " was replaced by someone else";
+    return CommitResult::Failed;
+  }
+  CommitResult result = CommitOutput(*files_, path_, destination, replaceable, error);
+  if (result == CommitResult::Committed) {
+    committed_ = true;
+    files_->close(fd_);
+    fd_ = -1;
+  }
+  return result;
 }
 
-const std::string& PartFileHostTag() {
-  static const std::string tag = MakeHostTag();
-  return tag;
+void PartFile::discard() {
+  if (!path_.empty() && !committed_) {
+    platform::FileStat now;
+    if (files_->stat(path_, false, &now) == 0 && now.id.sameInode(id_)) files_->remove(path_);
+  }
+  if (fd_ >= 0) files_->close(fd_);
+  fd_ = -1;
+  path_.clear();
 }
 
-int SweepStalePartFiles(const std::string& folder) {
+CommitResult WriteWholeFile(platform::FileSystem& files, const std::string& path, const std::string& text,
+                            const platform::FileIdentity* replaceable, std::string* error) {
+  fs::path target(path);
+  std::string temporary = HiddenName(target.parent_path(), target.filename().string(), UniqueSuffix());
+  int fd = -1;
+  int e = files.createExclusive(temporary, 0666, &fd);
+  if (e != 0) {
+    if (error) *error = platform::ErrnoText(temporary, e);
+    return CommitResult::Failed;
+  }
+  e = files.write(fd, text.data(), text.size());
+  if (e == 0) e = files.sync(fd);
+  int closed = files.close(fd);
+  if (e == 0) e = closed;
+  if (e != 0) {
+    files.remove(temporary);
+    if (error) *error = platform::ErrnoText(temporary, e);
+    return CommitResult::Failed;
+  }
+  CommitResult result = CommitOutput(files, temporary, path, replaceable, error);
+  if (result != CommitResult::Committed) files.remove(temporary);
+  return result;
+}
+
+int SweepStalePartFiles(platform::FileSystem& files, const std::string& folder) {
   std::string key = NormalisedAbsolute(folder);
   {
     std::lock_guard<std::mutex> lock(sweptMutex);
     if (!Swept().insert(key).second) return 0;
   }
-  DIR* dir = ::opendir(key.c_str());
-  if (!dir) return 0;
+  std::vector<std::string> names;
+  if (files.listDirectory(key, &names) != 0) return 0;
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
   int removed = 0;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    PartOwner owner = PartFileOwner(name);
-    // Another machine's process cannot be asked whether it lives: its files
-    // stay, whatever their process id means here.
-    if (owner.pid <= 0 || (!owner.host.empty() && owner.host != PartFileHostTag())) continue;
-    if (owner.pid == ::getpid() || ProcessLives(owner.pid)) continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
-    if (::unlinkat(::dirfd(dir), name.c_str(), 0) == 0) ++removed;
+  for (const std::string& name : names) {
+    bool current = IsRandomPartName(name);
+    if (!current) {
+      // An earlier version's name: its process must be gone too. Another
+      // machine's process cannot be asked whether it lives.
+      PartOwner owner = PartFileOwner(name);
+      if (owner.pid <= 0 || (!owner.host.empty() && owner.host != HostTag())) continue;
+      if (owner.pid == ::getpid() || ProcessLives(owner.pid)) continue;
+    }
+    std::string path = key + "/" + name;
+    int fd = -1;
+    if (files.openExisting(path, &fd) != 0) continue;
+    platform::FileStat st;
+    platform::FileStat named;
+    bool stale = files.statOpen(fd, &st) == 0 && st.regular && st.owner == ::getuid() &&
+                 now.tv_sec - st.id.changeSeconds >= kSweepMinimumAgeSeconds && files.lock(fd, false) == 0 &&
+                 files.stat(path, false, &named) == 0 && named.id.sameInode(st.id);
+    if (stale && files.remove(path) == 0) ++removed;
+    files.close(fd);
   }
-  ::closedir(dir);
   return removed;
 }
 
@@ -270,25 +438,6 @@ std::string InputProblem(const std::string& path) {
   if (S_ISDIR(st.st_mode)) return "This is a folder, not a video file";
   if (S_ISFIFO(st.st_mode)) return "This is a pipe, not a video file";
   return "This is a device or special file, not a video file";
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& text, bool replace) {
-  fs::path target(path);
-  std::string temporary = HiddenName(target.parent_path(), target.filename().string(), UniqueSuffix());
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  bool ok = written == text.size();
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = CommitOutput(temporary, path, replace, nullptr) == CommitResult::Committed;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
 }
 
 void RemoveFileIfPresent(const std::string& path) {

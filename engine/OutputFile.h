@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <string>
 
 // The file-system side of a job's output: telling whether two names are one
@@ -38,44 +40,76 @@ class DestinationReservation {
 // near the 255-byte limit must still give names the file system takes.
 std::string CutBetweenCharacters(std::string text, size_t maxBytes);
 
-// Outputs this process has put in place (this window's or this headless run's
-// own). Overwriting is meant for files that were there before the run: a
-// later job of the same run never replaces one of these, it takes the next
-// free name instead.
-void MarkWrittenByThisRun(const std::string& path);
-bool WrittenByThisRun(const std::string& path);
-
 // A name in the destination's folder that is plainly unfinished (hidden,
-// marked partial, unique to this machine, process and call) but ends in the
-// destination's own extension, so the converter still picks its container by
-// it: "/out/clip.mp4" gives "/out/.clip.mp4.part-h<host>-<pid>-<n>.mp4".
+// marked partial, with a part nobody can guess) but ends in the
+// destination's own extension: "/out/clip.mp4" gives
+// "/out/.clip.mp4.part-<16 hex digits>.mp4".
 std::string TemporaryOutputName(const std::string& destination);
-// "h" and 8 hex digits from this machine's host name: the <host> above.
-const std::string& PartFileHostTag();
 
 enum class CommitResult { Committed, DestinationExists, Failed };
 
-// Moves the finished temporary file to its final name in one step. With
-// replace clear an existing file of that name is never replaced
-// (DestinationExists). error gets the reason of a failure.
-CommitResult CommitOutput(const std::string& temporary, const std::string& destination, bool replace,
-                          std::string* error);
+// Moves a finished, synced temporary file to its final name in one step and
+// syncs the folder, so after a power cut the name holds the old file or the
+// new one. An existing file is replaced only when replaceable is given and
+// the name still reaches that very file, checked and replaced under the
+// folder's lock, which every Norvale process takes for this: a file that
+// another run put there meanwhile is never replaced (DestinationExists).
+// error gets the reason of a failure.
+CommitResult CommitOutput(platform::FileSystem& files, const std::string& temporary, const std::string& destination,
+                          const platform::FileIdentity* replaceable, std::string* error);
 
-// Writes text as the whole content of path through a temporary file and a
-// rename, so the name never holds half of it. With replace clear an existing
-// file of that name is kept as it is (and false returned). False when that
-// failed.
-bool WriteWholeFile(const std::string& path, const std::string& text, bool replace);
+// A job's output while the converter writes it: a file that Norvale creates
+// itself (exclusively, never through a link, readable by this user only)
+// under TemporaryOutputName, and locks for as long as the job lives, so the
+// sweep of another Norvale, wherever it runs, leaves it alone. The converter
+// is handed the open file (converterPath), so it writes into this very file
+// even if someone swaps the name meanwhile. Removed unless committed.
+class PartFile {
+ public:
+  explicit PartFile(platform::FileSystem& files) : files_(&files) {}
+  ~PartFile() { discard(); }
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
 
-// Removes the temporary files (TemporaryOutputName, WriteWholeFile) that a
-// Norvale process which no longer lives left in folder, e.g. after it was
-// killed. Only regular files of this user whose name has that exact form,
-// made on this machine (or without a machine, as earlier versions named
-// them), whose process is gone; a live process's file, another machine's and
-// anything else stay. Runs
-// once per folder and process; later calls for the same folder do nothing.
-// Returns how many files were removed.
-int SweepStalePartFiles(const std::string& folder);
+  // False with the reason when the file could not be made.
+  bool create(const std::string& destination, std::string* error);
+  // "/dev/fd/N": the open file as a name a child process can open; the
+  // child must be given descriptor fd().
+  std::string converterPath() const;
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  bool committed() const { return committed_; }
+
+  // Syncs what the converter wrote and commits it (CommitOutput) after
+  // checking that the name still reaches this file.
+  CommitResult commit(const std::string& destination, const platform::FileIdentity* replaceable,
+                      std::string* error);
+  // Removes the file (if it is still this file) and lets it go.
+  void discard();
+
+ private:
+  platform::FileSystem* files_;
+  std::string path_;
+  int fd_ = -1;
+  platform::FileIdentity id_;
+  bool committed_ = false;
+};
+
+// Writes text as the whole content of path through a synced temporary file
+// and a rename, so the name never holds half of it, not even after a power
+// cut. An existing file is replaced only as CommitOutput says.
+CommitResult WriteWholeFile(platform::FileSystem& files, const std::string& path, const std::string& text,
+                            const platform::FileIdentity* replaceable, std::string* error);
+
+// Removes the temporary files (TemporaryOutputName, WriteWholeFile) that
+// Norvale processes no longer running left in folder, e.g. after they were
+// killed: regular files of this user whose name has that exact form and
+// whose lock can be taken (a live job holds its file's lock, whatever
+// machine or PID namespace it runs in). Names of earlier versions
+// (".part-h<host>-<pid>-<n>") are removed only when, besides, their process
+// is gone from this machine. Runs once per folder and process; later calls
+// for the same folder do nothing. Returns how many files were removed.
+int SweepStalePartFiles(platform::FileSystem& files, const std::string& folder);
 
 // Why path cannot be a conversion's input, in plain words; empty when it can.
 // Only regular files (links followed) can: a pipe would block the converter

@@ -113,6 +113,7 @@ class LinuxProcess : public Process {
       ::dup2(out[1], 1);
       ::dup2(out[1], 2);
       ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+      for (int fd : passed_) ::fcntl(fd, F_SETFD, 0);
       ::execv(program.c_str(), args.data());
       int e = errno;
       [[maybe_unused]] ssize_t w = ::write(status[1], &e, sizeof e);
@@ -223,6 +224,7 @@ class LinuxProcess : public Process {
   int readOutput(char* buffer, int n) override { return ReadAvailable(outFd_, buffer, n); }
 
   void pipeInput() override { pipeInput_ = true; }
+  void passDescriptor(int fd) override { passed_.push_back(fd); }
 
   bool writeInput(const char* data, size_t n, int timeoutMs, std::string* error) override {
     if (inFd_ < 0) return fail(error, "no input pipe");
@@ -312,6 +314,7 @@ class LinuxProcess : public Process {
   int outFd_ = -1;
   int inFd_ = -1;  // the write end of the child's standard input, with pipeInput()
   bool pipeInput_ = false;
+  std::vector<int> passed_;  // descriptors the child keeps
   int pidFd_ = -1;
   // Created with the object, so interrupt() works before start() and from
   // any thread without a lock.

@@ -42,6 +42,10 @@ class Process {
     if (error) *error = "no input pipe";
     return false;
   }
+  // Called before start(): the child gets the open file fd under the same
+  // number, so it can write into that very file as "/dev/fd/N" (a file
+  // Norvale created and whose name someone else might swap).
+  virtual void passDescriptor(int fd) { (void)fd; }
   // Waits at most timeoutMs for the process to end.
   virtual WaitResult waitForExit(int timeoutMs) = 0;
   // The one place a caller that follows the process sleeps: returns as soon

@@ -353,6 +353,10 @@
         <translation>Wird umgewandelt</translation>
     </message>
     <message>
+        <source>Saved as %1</source>
+        <translation>Gespeichert als %1</translation>
+    </message>
+    <message>
         <source>about %1 left</source>
         <translation>noch etwa %1</translation>
     </message>
@@ -831,6 +835,14 @@ um diese Optionen zu ändern</translation>
     <message>
         <source>Not a video file, or the file is damaged</source>
         <translation>Keine Videodatei, oder die Datei ist beschädigt</translation>
+    </message>
+    <message>
+        <source>The file is empty</source>
+        <translation>Die Datei ist leer</translation>
+    </message>
+    <message>
+        <source>This file has no picture or sound</source>
+        <translation>Diese Datei enthält weder Bild noch Ton</translation>
     </message>
     <message>
         <source>Permission denied: %1</source>

@@ -353,6 +353,10 @@
         <translation>Conversion en cours</translation>
     </message>
     <message>
+        <source>Saved as %1</source>
+        <translation>Enregistré sous %1</translation>
+    </message>
+    <message>
         <source>about %1 left</source>
         <translation>environ %1 restantes</translation>
     </message>
@@ -831,6 +835,14 @@ pour modifier ces options</translation>
     <message>
         <source>Not a video file, or the file is damaged</source>
         <translation>Ce n&apos;est pas un fichier vidéo, ou le fichier est endommagé</translation>
+    </message>
+    <message>
+        <source>The file is empty</source>
+        <translation>Le fichier est vide</translation>
+    </message>
+    <message>
+        <source>This file has no picture or sound</source>
+        <translation>Ce fichier ne contient ni image ni son</translation>
     </message>
     <message>
         <source>Permission denied: %1</source>

@@ -1,20 +1,11 @@
 #include "ui/FailureReason.h"
 
+#include "engine/SourceCheck.h"
+
 #include <array>
 #include <string_view>
 
 namespace {
-
-// What ffmpeg says when it cannot read its input as media.
-constexpr std::array<std::string_view, 7> kDamagedInput = {
-    "Invalid data found when processing input",
-    "moov atom not found",
-    "could not find codec parameters",
-    "EBML header parsing failed",
-    "does not contain any stream",
-    "Invalid NAL unit size",
-    "End of file",
-};
 
 // Encoder names as ffmpeg spells them, and the format the user chose.
 struct EncoderName {
@@ -81,7 +72,6 @@ std::string PlainFailureReason(const std::string& reason, const std::vector<std:
     }
     return "Permission denied";
   }
-  for (std::string_view sign : kDamagedInput)
-    if (Contains(reason, sign)) return "Not a video file, or the file is damaged";
+  if (SaysInputIsNotMedia(reason)) return "Not a video file, or the file is damaged";
   return reason;
 }

@@ -34,6 +34,8 @@ namespace {
     NORVALE_TR_NOOP("Status", "This is a device or special file, not a video file"),
     NORVALE_TR_NOOP("Status", "Permission denied"),
     NORVALE_TR_NOOP("Status", "Not a video file, or the file is damaged"),
+    NORVALE_TR_NOOP("Status", "The file is empty"),
+    NORVALE_TR_NOOP("Status", "This file has no picture or sound"),
     // Why the desktop could not open a file (platform/LinuxShell.cpp).
     NORVALE_TR_NOOP("Status", "It does not exist (any more)."),
     NORVALE_TR_NOOP("Status",

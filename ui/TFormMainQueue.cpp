@@ -530,8 +530,11 @@ void TFormMain::DownloadQueueDoneHandler(platform::Message& m) {
       // percentage at all, so its row never reads like a success.
       bool converted = IsDoneStatus(list.subText(row, 2));
       list.setSubText(row, 1, converted ? "100%" : "");
-      // The speed and time left were the running job's; a finished row keeps none.
-      list.setRowToolTip(row, "");
+      // The speed and time left were the running job's; a finished row says
+      // where its file went instead, which matters most when the name had
+      // to change ("holiday_1.mp4" beside its source).
+      const std::string& saved = list.rowData(row)->savedAsFilename;
+      list.setRowToolTip(row, converted && !saved.empty() ? Arg(Tr("MainForm", "Saved as %1"), {saved}) : "");
       auto timing = timing_.find(id);
       if (converted && timing != timing_.end()) {
         finishedSeconds_ += secondsNow() - timing->second.started;

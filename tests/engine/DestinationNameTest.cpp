@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <filesystem>
 
@@ -15,11 +19,31 @@ using testing_support::MakeTempDir;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
+// A run that began a second from now: every file a test made so far was
+// there before it.
+EngineEnv StartingSoon() {
+  EngineEnv env;
+  env.runStartSeconds = ::time(nullptr) + 1;
+  return env;
+}
+
+// A run that began when path was last changed: that file counts as written
+// by the run (the same instant is "after", on the side of keeping).
+EngineEnv StartedWith(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  EngineEnv env;
+  env.runStartSeconds = st.st_ctim.tv_sec;
+  env.runStartNanoseconds = st.st_ctim.tv_nsec;
+  return env;
+}
+
 // A worker whose thread never starts: only its name choice is used.
 struct Worker {
+  explicit Worker(const EngineEnv& env = StartingSoon()) : thread(&info, env) {}
   platform::FakeEventLoop loop;
   DownloadQueueThreadInfo info{0, &loop};
-  DownloadQueueThread thread{&info};
+  DownloadQueueThread thread;
 
   std::string choose(const std::string& source, const std::string& folder, bool overwrite,
                      const std::string& ext = ".mp4") {
@@ -93,14 +117,27 @@ TEST(DestinationName, LongNamesAreShortenedToFitTheFileSystem) {
 TEST(DestinationName, OverwriteNeverReplacesAnOutputOfThisRun) {
   std::string out = MakeTempDir("out");
   WriteFile(out + "clip.mp4", "from before");
-  WriteFile(out + "clip_1.mp4", "ours");
-  MarkWrittenByThisRun(out + "clip_1.mp4");
-  Worker worker;
-  // A file from before the run may be replaced; after this run wrote the
-  // name, the next job takes a new one.
-  EXPECT_EQ(worker.choose("/a/clip.avi", out, true), out + "clip.mp4");
-  MarkWrittenByThisRun(out + "clip.mp4");
-  Worker other;
+  // The run's own output: written in a later tick of the file system's
+  // clock than the file from before.
+  struct stat before {};
+  ::stat((out + "clip.mp4").c_str(), &before);
+  struct stat ours {};
+  for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       std::chrono::steady_clock::now() < deadline;) {
+    WriteFile(out + "clip_1.mp4", "ours");
+    ::stat((out + "clip_1.mp4").c_str(), &ours);
+    if (ours.st_ctim.tv_sec != before.st_ctim.tv_sec || ours.st_ctim.tv_nsec != before.st_ctim.tv_nsec) break;
+  }
+  const EngineEnv run = StartedWith(out + "clip_1.mp4");
+  {
+    // A file from before the run may be replaced.
+    Worker worker(run);
+    EXPECT_EQ(worker.choose("/a/clip.avi", out, true), out + "clip.mp4");
+  }
+  // With no job holding a name any more, the run's own file still is never
+  // chosen for replacing, nor is one that another run wrote since.
+  WriteFile(out + "clip.mp4", "another run's");
+  Worker other(run);
   EXPECT_EQ(other.choose("/b/clip.avi", out, true), out + "clip_2.mp4");
 }
 
@@ -119,7 +156,7 @@ TEST(DestinationName, MissingOutputFolderIsCreatedAndAFolderIsNeverReplaced) {
             "error: Could not create the folder " + blocked + ": Not a directory");
 }
 
-TEST(DestinationName, TheSourceItselfIsRefusedHoweverItIsReached) {
+TEST(DestinationName, TheSourceItselfIsNeverChosenHoweverItIsReached) {
   std::string dir = MakeTempDir("same");
   std::string source = WriteFile(dir + "clip.mp4", "source");
   // Output folders that hold the source under the output's name.
@@ -130,10 +167,12 @@ TEST(DestinationName, TheSourceItselfIsRefusedHoweverItIsReached) {
   std::string viaLinkedFolder = MakeTempDir("dirlink") + "to-source/";
   std::filesystem::create_directory_symlink(dir, viaLinkedFolder.substr(0, viaLinkedFolder.size() - 1));
 
-  Worker worker;
+  // An MP4 converted into its own folder, the commonest first conversion:
+  // the output goes beside it under the next free name.
   for (bool overwrite : {false, true}) {
     for (const std::string& folder : {dir, dir + "./", symlinked, hardLinked, viaLinkedFolder}) {
-      EXPECT_EQ(worker.choose(source, folder, overwrite), "error: Input/Output names are the same") << folder;
+      Worker worker;
+      EXPECT_EQ(worker.choose(source, folder, overwrite), folder + "clip_1.mp4") << folder;
     }
   }
   EXPECT_EQ(ReadFile(source), "source");
@@ -155,10 +194,11 @@ TEST(DestinationName, ANameIsHeldUntilItsJobEnds) {
   EXPECT_EQ(third.choose("/c/clip.avi", out, true), out + "clip.mp4");
 }
 
-TEST(OutputFile, TemporaryNameIsHiddenPartialAndKeepsTheExtension) {
+TEST(OutputFile, TemporaryNameIsHiddenPartialUnpredictableAndKeepsTheExtension) {
   std::string name = TemporaryOutputName("/out/my clip.mp4");
-  EXPECT_EQ(name.rfind("/out/.my clip.mp4.part-" + PartFileHostTag() + "-" + std::to_string(::getpid()) + "-", 0), 0u)
-      << name;
+  const std::string prefix = "/out/.my clip.mp4.part-";
+  ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
+  EXPECT_EQ(name.size(), prefix.size() + 16 + 4) << name;
   EXPECT_EQ(name.substr(name.size() - 4), ".mp4");
   EXPECT_NE(TemporaryOutputName("/out/my clip.mp4"), name);
 
@@ -174,22 +214,9 @@ TEST(OutputFile, TemporaryNameIsHiddenPartialAndKeepsTheExtension) {
   EXPECT_LE(file.size(), 255u);
   EXPECT_EQ(file.substr(file.size() - 4), ".mp4");
   EXPECT_EQ((static_cast<unsigned char>(file[file.find(".part-") - 1]) & 0xC0), 0x80u) << "ends on a whole character";
-  EXPECT_TRUE(WriteWholeFile(temporary, "x", true)) << temporary;
-  EXPECT_TRUE(WriteWholeFile(dir + longName, "y", true));
-}
-
-TEST(OutputFile, CommitReplacesOnlyWhenAskedTo) {
-  std::string dir = MakeTempDir("commit");
-  WriteFile(dir + "final.mp4", "old");
-  WriteFile(dir + "temp", "new");
-  std::string error;
-  EXPECT_EQ(CommitOutput(dir + "temp", dir + "final.mp4", false, &error), CommitResult::DestinationExists);
-  EXPECT_EQ(ReadFile(dir + "final.mp4"), "old");
-  EXPECT_EQ(CommitOutput(dir + "temp", dir + "final.mp4", true, &error), CommitResult::Committed);
-  EXPECT_EQ(ReadFile(dir + "final.mp4"), "new");
-  EXPECT_FALSE(std::filesystem::exists(dir + "temp"));
-  EXPECT_EQ(CommitOutput(dir + "missing", dir + "x.mp4", false, &error), CommitResult::Failed);
-  EXPECT_FALSE(error.empty());
+  auto& files = platform::SystemFileSystem();
+  EXPECT_EQ(WriteWholeFile(files, temporary, "x", nullptr, nullptr), CommitResult::Committed) << temporary;
+  EXPECT_EQ(WriteWholeFile(files, dir + longName, "y", nullptr, nullptr), CommitResult::Committed);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/EngineEnv.h"
 #include "engine/MyVideo.h"
 #include "platform/MediaProbe.h"
+#include "platform/fakes/FaultFileSystem.h"
 #include "platform/fakes/FakeEventLoop.h"
 
 #include <chrono>
@@ -41,6 +42,23 @@ std::shared_ptr<platform::MediaProbe> SystemProbe();
 void MakeClip(const std::string& path, int seconds = 1);
 // "codec_name=…\nwidth=…\nheight=…" of the first video stream, from ffprobe.
 std::string ProbeVideo(const std::string& path);
+
+// Waits until the file system's clock has moved past path's last change, so
+// that a run started afterwards counts the file as one from before it (a
+// file changed in the very tick a run starts counts as the run's own).
+void LetTheClockPass(const std::string& path);
+
+// The real file system, on which every file looks an hour old to whoever
+// looks at an open one: part files a killed run left behind.
+class AgedFileSystem : public platform::FileSystemWrapper {
+ public:
+  AgedFileSystem() : FileSystemWrapper(platform::SystemFileSystem()) {}
+  int statOpen(int fd, platform::FileStat* st) override {
+    int e = target_.statOpen(fd, st);
+    st->id.changeSeconds -= 3600;
+    return e;
+  }
+};
 
 // All regular files in a folder (names only, hidden ones included), sorted.
 std::vector<std::string> FilesIn(const std::string& dir);

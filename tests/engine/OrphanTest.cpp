@@ -42,7 +42,9 @@ TEST(Orphans, AConverterEndsWhenNorvaleIsKilled) {
   std::string work = MakeTempDir("orphan");
   std::string pidFile = work + "converter.pid";
   std::string script = engine_test::WriteScript(work, "pidfile " + pidFile + "\nhang\n");
-  std::string source = WriteFile(work + "clip.avi", "source");
+  // A real clip: the host probes it, as Norvale does, before any converter runs.
+  std::string source = work + "clip.avi";
+  engine_test::MakeClip(source);
 
   auto host = platform::GetProcessFactory().create();
   std::string error;

@@ -59,7 +59,7 @@ TEST_F(OutputSafety, ConverterOutcomesAreVerifiedBeforeDone) {
       {"exit 0, output shorter than the source", "copy-file " + shortClip + "\n",
        "Error: The converter wrote an incomplete file"},
       {"exit 0, output is no media", "write-output\n", "Error: The converter wrote an incomplete file"},
-      {"exit 0, no output", "out nothing\\n\n", "Error: The converter wrote no output file"},
+      {"exit 0, nothing written", "out nothing\\n\n", "Error: The converter wrote an empty file"},
       {"exit 1", "out Something broke\\n\ncopy-input\nexit 1\n", "Error: Something broke"},
       {"exit 1 on a full disk, the last line blaming the encoder",
        "out av_interleaved_write_frame(): No space left on device\\n\nout [aac @ 0x55d0] Qavg: 120.5\\n\nexit 1\n",
@@ -77,6 +77,7 @@ TEST_F(OutputSafety, ConverterOutcomesAreVerifiedBeforeDone) {
   }
 
   // The same converter doing its job replaces the old output.
+  engine_test::LetTheClockPass(out + "clip.mp4");
   MainWindowDouble window(1, out, /*overwrite=*/true, engine_test::SystemProbe());
   MyVideo* job = window.addStubJob(source, script("copy-input\n"));
   ASSERT_TRUE(window.runUntilAllDone());
@@ -160,7 +161,7 @@ TEST_F(OutputSafety, ABatchNeverOverwritesItsOwnOutputs) {
     SCOPED_TRACE(testing::Message() << "overwrite " << c.overwrite << ", workers " << c.workers << ", old output "
                                     << c.oldOutputThere);
     std::string folder = MakeTempDir("batch");
-    if (c.oldOutputThere) WriteFile(folder + "clip.mp4", "old");
+    if (c.oldOutputThere) engine_test::LetTheClockPass(WriteFile(folder + "clip.mp4", "old"));
     MainWindowDouble window(c.workers, folder, c.overwrite);
     std::string converter = script("copy-input\n");
     std::vector<MyVideo*> jobs;
@@ -209,44 +210,13 @@ pid_t DeadProcessId() {
   return child;
 }
 
-TEST(PartFileSweep, RemovesOnlyPartFilesOfEndedProcesses) {
-  std::string dir = MakeTempDir("sweep");
-  std::string dead = std::to_string(DeadProcessId());
-  std::string live = std::to_string(::getppid());
-  const std::string here = PartFileHostTag();
-  const std::vector<std::string> removed = {
-      ".clip.mp4.part-" + here + "-" + dead + "-1.mp4", ".clip.mp4.sh.part-" + here + "-" + dead + "-7",
-      ".old.mp4.part-" + dead + "-5.mp4",  // named by an earlier version: this machine's
-  };
-  const std::vector<std::string> kept = {
-      ".clip.mp4.part-" + here + "-" + live + "-2.mp4",  // its process lives
-      // Another machine's run into a shared folder: its process id means
-      // nothing here.
-      ".clip.mp4.part-" + std::string(here == "h00000000" ? "h00000001" : "h00000000") + "-" + dead + "-1.mp4",
-      ".clip.mp4.part-hXYZ-" + dead + "-1.mp4",  // another form
-      "clip.mp4.part-" + dead + "-1.mp4",        // not hidden: not ours
-      ".clip.mp4.part-" + dead + "-1.mp4.bak",   // another form
-      ".clip.mp4.part-" + dead + "-x.mp4",       // another form
-      "clip.mp4",
-  };
-  for (const auto& name : removed) WriteFile(dir + name, "half");
-  for (const auto& name : kept) WriteFile(dir + name, "keep");
-  std::filesystem::create_directories(dir + ".d.part-" + dead + "-3");  // a folder is never removed
-
-  EXPECT_EQ(SweepStalePartFiles(dir), 3);
-  for (const auto& name : removed) EXPECT_FALSE(std::filesystem::exists(dir + name)) << name;
-  for (const auto& name : kept) EXPECT_EQ(ReadFile(dir + name), "keep") << name;
-  EXPECT_TRUE(std::filesystem::is_directory(dir + ".d.part-" + dead + "-3"));
-
-  // Once per folder: later jobs into it do not scan it again.
-  WriteFile(dir + removed[0], "half");
-  EXPECT_EQ(SweepStalePartFiles(dir), 0);
-}
-
 TEST_F(OutputSafety, AJobSweepsItsFolderBeforeWriting) {
-  std::string leftover = out + ".old.mp4.part-" + std::to_string(DeadProcessId()) + "-4.mp4";
-  WriteFile(leftover, "half");
-  MainWindowDouble window(1, out);
+  WriteFile(out + ".old.mp4.part-" + std::to_string(DeadProcessId()) + "-4.mp4", "half");
+  WriteFile(TemporaryOutputName(out + "killed.mp4"), "half");
+  engine_test::AgedFileSystem aged;
+  EngineEnv env;
+  env.files = &aged;
+  MainWindowDouble window(1, out, true, nullptr, env);
   MyVideo* job = window.addStubJob(WriteFile(sources + "clip.avi", "video"), script("write-output\n"));
   ASSERT_TRUE(window.runUntilAllDone());
   EXPECT_EQ(window.records[job->id].finalStatus, "Done");
@@ -259,7 +229,7 @@ TEST_F(OutputSafety, TheCommandLineFileFollowsTheOverwriteSetting) {
   for (bool overwrite : {false, true}) {
     SCOPED_TRACE(overwrite ? "overwrite" : "no overwrite");
     std::string folder = MakeTempDir("sh");
-    WriteFile(folder + "clip.mp4.sh", "mine");
+    engine_test::LetTheClockPass(WriteFile(folder + "clip.mp4.sh", "mine"));
     MainWindowDouble window(1, folder, overwrite);
     MyVideo* job = window.addStubJob(WriteFile(sources + "clip.avi", ""), script("write-output\n"));
     ASSERT_TRUE(window.runUntilAllDone());

@@ -115,7 +115,8 @@ TEST_F(StubJobs, AFailingConverterIsAFailedJobWithItsReasonAndNoOutput) {
       {"exit 3\n", "Error: Converter exited with code 3"},
       {"out  Duration: 00:00:10.00\\n\nout size= time=00:00:05.00 \\r\nwrite-output\nsignal 9\n",
        "Error: Converter ended by signal 9"},
-      {"exit 0\n", "Error: The converter wrote no output file"},
+      // Norvale made the file the converter was to write into.
+      {"exit 0\n", "Error: The converter wrote an empty file"},
   };
   for (const Case& c : cases) {
     MainWindowDouble& window = newWindow();
@@ -166,19 +167,20 @@ TEST_F(StubJobs, AHangingConverterIsEndedAndItsPartialOutputRemoved) {
 }
 
 TEST_F(StubJobs, TheSourceIsNeverReplaced) {
+  // An MP4 converted to MP4 into its own folder: the output goes beside it.
   std::string input = WriteFile(out + "clip.mp4", "the source");
-  std::string args = work + "args";
   MainWindowDouble& window = newWindow();
-  MyVideo* job = window.addStubJob(input, script("record-args " + args + "\nwrite-output\n"), "mp4");
+  MyVideo* job = window.addStubJob(input, script("write-output\n"), "mp4");
   ASSERT_TRUE(window.runUntilAllDone());
-  EXPECT_EQ(window.records[job->id].finalStatus, "Error: Input/Output names are the same");
-  EXPECT_FALSE(exists(args));  // the converter was not started
+  EXPECT_EQ(window.records[job->id].finalStatus, "Done");
+  EXPECT_EQ(job->savedAsFilename, out + "clip_1.mp4");
   EXPECT_EQ(ReadFile(input), "the source");
-  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"clip.mp4"}));
+  EXPECT_EQ(ReadFile(out + "clip_1.mp4"), "converted");
+  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"clip.mp4", "clip_1.mp4"}));
 }
 
 TEST_F(StubJobs, OverwritingReplacesTheOldOutputOnlyWhenTheNewOneIsComplete) {
-  WriteFile(out + "clip.mp4", "old output");
+  engine_test::LetTheClockPass(WriteFile(out + "clip.mp4", "old output"));
   MainWindowDouble& window = newWindow();
   MyVideo* failing = window.addStubJob(source("clip.avi"), script("write-output new\nexit 1\n"));
   ASSERT_TRUE(window.runUntilAllDone());
@@ -235,7 +237,7 @@ TEST_F(StubJobs, FileNamesCannotChangeTheCommand) {
     std::string stem = names[i].substr(0, names[i].size() - 4);
     EXPECT_EQ(window.records[window.jobs[i]->id].finalStatus, "Done") << names[i];
     EXPECT_TRUE(exists(out + stem + ".mp4")) << names[i];
-    // The stub saw exactly: -i, the source, the temporary output.
+    // The stub saw exactly: -i, the source, the part file Norvale opened.
     std::string recorded = ReadFile(argFiles[i]);
     std::vector<std::string> args;
     for (size_t start = 0, end; (end = recorded.find('\0', start)) != std::string::npos; start = end + 1) {
@@ -244,7 +246,7 @@ TEST_F(StubJobs, FileNamesCannotChangeTheCommand) {
     ASSERT_EQ(args.size(), 3u) << names[i];
     EXPECT_EQ(args[0], "-i");
     EXPECT_EQ(args[1], sources + names[i]);
-    EXPECT_EQ(args[2].rfind(out + "." + stem + ".mp4.part-", 0), 0u) << args[2];
+    EXPECT_EQ(args[2].rfind("/dev/fd/", 0), 0u) << args[2];
   }
   EXPECT_EQ(FilesIn(out).size(), names.size());
 }
