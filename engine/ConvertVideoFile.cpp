@@ -331,9 +331,10 @@ void DownloadQueueThread::commitOutput(Job& job) {
     if (result == CommitResult::DestinationExists && attempt + 1 < kCommitAttempts) {
       // Another program created the name while the converter ran, or
       // replaced the file that was to be overwritten: a new name, never
-      // theirs.
+      // theirs (with overwrite on, perhaps another file from before).
       CONVERT_LOG("%s appeared meanwhile, choosing again", job.destination.c_str());
-      if (!getDestinationName(job.source, job.ext, job.settings.saveTo, false, job.destination, why))
+      if (!getDestinationName(job.source, job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
+                              why))
         job.fail(info, why);
     } else {
       job.fail(info, "Could not save " + job.destination + ": " + why);

@@ -82,11 +82,13 @@ TEST(SharedFolder, RunsStartedTogetherKeepEachOthersOutputs) {
       EXPECT_EQ(ColourOf(redFiles[0]), "red") << redFiles[0];
       EXPECT_EQ(ColourOf(blueFiles[0]), "blue") << blueFiles[0];
     }
-    // Each round added its two files, or replaced the two of the round
-    // before; none was lost and no part file stayed.
+    // Without overwriting each round added its two files. With it, one run
+    // of a later round replaced "same.mp4" from before and the other, finding
+    // it replaced, took the next free name (numbered names are never
+    // overwritten). None was lost and no part file stayed.
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(out)) names.push_back(entry.path().filename());
-    EXPECT_EQ(names.size(), overwrite ? 2u : 6u) << ::testing::PrintToString(names);
+    EXPECT_EQ(names.size(), overwrite ? 4u : 6u) << ::testing::PrintToString(names);
   }
 }
 

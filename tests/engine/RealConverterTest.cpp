@@ -1,9 +1,12 @@
 // The queue with Debian's ffmpeg on clips made by the test.
 #include "core/Messages.h"
+#include "platform/fakes/FakeProcess.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <algorithm>
 #include <filesystem>
@@ -85,12 +88,39 @@ TEST_F(RealConverter, AwkwardFileNamesConvertAsPlainFiles) {
   EXPECT_EQ(FilesIn(out).size(), names.size());
 }
 
-TEST_F(RealConverter, InputThatIsNoVideoFailsWithTheConvertersReason) {
-  std::string broken = testing_support::WriteFile(sources + "broken.avi", "this is not a video\n");
-  MainWindowDouble window(1, out, true, engine_test::SystemProbe());
-  MyVideo* job = window.addJob(broken, "ffmpeg", kTemplate, "mp4");
+// What the probe already rejected never starts a converter.
+TEST_F(RealConverter, InputsWithNothingToConvertFailBeforeAnyConverterStarts) {
+  struct Counting : platform::ProcessFactoryWrapper {
+    using ProcessFactoryWrapper::ProcessFactoryWrapper;
+    std::unique_ptr<platform::Process> create() override {
+      ++made;
+      return ProcessFactoryWrapper::create();
+    }
+    std::atomic<int> made{0};
+  } counting(platform::GetProcessFactory());
+  std::string subtitles = sources + "subtitles.mkv";
+  ASSERT_EQ(engine_test::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc=s=64x48:d=1", "-map", "0", "-c:v", "mpeg4", sources + "with-video.mkv"})
+                .exitCode,
+            0);
+  testing_support::WriteFile(sources + "subs.srt", "1\n00:00:00,000 --> 00:00:01,000\nHello\n");
+  ASSERT_EQ(engine_test::RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", sources + "subs.srt", subtitles})
+                .exitCode,
+            0);
+  const std::pair<std::string, std::string> cases[] = {
+      {testing_support::WriteFile(sources + "broken.avi", "this is not a video\n"),
+       "Error: Not a video file, or the file is damaged"},
+      {testing_support::WriteFile(sources + "empty.avi", ""), "Error: The file is empty"},
+      {subtitles, "Error: This file has no picture or sound"},
+  };
+  EngineEnv env;
+  env.processes = &counting;
+  MainWindowDouble window(1, out, true, engine_test::SystemProbe(), env);
+  std::vector<MyVideo*> jobs;
+  for (const auto& [file, status] : cases) jobs.push_back(window.addJob(file, "ffmpeg", kTemplate, "mp4"));
   ASSERT_TRUE(window.runUntilAllDone(std::chrono::seconds(60)));
-  EXPECT_EQ(window.records[job->id].finalStatus, "Error: Invalid data found when processing input");
+  for (size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(window.records[jobs[i]->id].finalStatus, cases[i].second);
+  EXPECT_EQ(counting.made, 0);
   EXPECT_TRUE(FilesIn(out).empty());
 }
 
