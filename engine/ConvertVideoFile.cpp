@@ -44,12 +44,11 @@ std::string MuxerForExtension(std::string ext) {
   if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   static const std::pair<const char*, const char*> kMuxers[] = {
-      {"mp4", "mp4"},  {"m4v", "mp4"},    {"mov", "mov"},    {"mkv", "matroska"}, {"mka", "matroska"},
-      {"webm", "webm"}, {"avi", "avi"},   {"3gp", "3gp"},    {"3g2", "3g2"},      {"mp3", "mp3"},
-      {"m4a", "ipod"},  {"ogg", "ogg"},   {"ogv", "ogg"},    {"oga", "ogg"},      {"opus", "opus"},
-      {"flv", "flv"},   {"wmv", "asf"},   {"asf", "asf"},    {"wma", "asf"},      {"mpg", "mpeg"},
-      {"mpeg", "mpeg"}, {"vob", "vob"},   {"ts", "mpegts"},  {"m2ts", "mpegts"},  {"wav", "wav"},
-      {"aac", "adts"},  {"flac", "flac"}, {"ac3", "ac3"},
+      {"mp4", "mp4"}, {"m4v", "mp4"},  {"mov", "mov"},   {"mkv", "matroska"}, {"mka", "matroska"}, {"webm", "webm"},
+      {"avi", "avi"}, {"3gp", "3gp"},  {"3g2", "3g2"},   {"mp3", "mp3"},      {"m4a", "ipod"},     {"ogg", "ogg"},
+      {"ogv", "ogg"}, {"oga", "ogg"},  {"opus", "opus"}, {"flv", "flv"},      {"wmv", "asf"},      {"asf", "asf"},
+      {"wma", "asf"}, {"mpg", "mpeg"}, {"mpeg", "mpeg"}, {"vob", "vob"},      {"ts", "mpegts"},    {"m2ts", "mpegts"},
+      {"wav", "wav"}, {"aac", "adts"}, {"flac", "flac"}, {"ac3", "ac3"},
   };
   for (const auto& [extension, muxer] : kMuxers)
     if (ext == extension) return muxer;
@@ -211,7 +210,25 @@ void DownloadQueueThread::planConversion(Job& job) {
   DownloadQueueThreadInfo& info = *threadInfo;
   if (job.ok && env.probe) {
     std::string why;
-    job.sourceInfo = env.probe->probe(job.source, &why);
+    // A huge or slow file (a network share, a sparse disk image) may take
+    // long to read: the row says so, and a stop ends the probe at once.
+    platform::ProbeWatch watch;
+    watch.cancelled = &stopRequested;
+    bool slow = false;
+    watch.onSlow = [&info, &slow] {
+      slow = true;
+      info.locked_setStatusMsg("Reading the file\u2026");
+      info.postToMainWindow(UM_UPDATE_STATUS);
+    };
+    job.sourceInfo = env.probe->probe(job.source, &why, watch);
+    if (stopRequested.load()) {
+      job.fail(info, "Stopped");
+      return;
+    }
+    if (slow) {
+      info.locked_setStatusMsg("Converting");
+      info.postToMainWindow(UM_UPDATE_STATUS);
+    }
     if (!job.sourceInfo) CONVERT_LOG("could not probe the source: %s", why.c_str());
     // What the probe already rejected never starts a converter.
     std::string problem = SourceProblem(job.sourceInfo, why, FileSizeOf(job.source));
@@ -241,15 +258,14 @@ void DownloadQueueThread::planConversion(Job& job) {
   // it takes a fraction of an encode's time.
   std::string whyEncoded;
   auto build = [&](const std::string& output) {
-    return ConverterArguments(job.converter, job.cmd, job.sourceInfo ? &*job.sourceInfo : nullptr, job.traits,
-                              job.plan, job.source, output, &job.copied, &whyEncoded);
+    return ConverterArguments(job.converter, job.cmd, job.sourceInfo ? &*job.sourceInfo : nullptr, job.traits, job.plan,
+                              job.source, output, &job.copied, &whyEncoded);
   };
   // The converter writes into the part file Norvale opened, whatever
   // happens to its name meanwhile; by name only when the container cannot
   // be told to it otherwise.
   auto built = build(job.temporary.converterPath());
-  if (built && IsFfmpeg(job.converter) &&
-      !NameTheContainer(*built, "file:" + job.temporary.converterPath(), job.ext) &&
+  if (built && IsFfmpeg(job.converter) && !NameTheContainer(*built, "file:" + job.temporary.converterPath(), job.ext) &&
       !NameTheContainer(*built, job.temporary.converterPath(), job.ext))
     built = build(job.temporary.path());
   else if (built)
@@ -333,8 +349,7 @@ void DownloadQueueThread::commitOutput(Job& job) {
       // replaced the file that was to be overwritten: a new name, never
       // theirs (with overwrite on, perhaps another file from before).
       CONVERT_LOG("%s appeared meanwhile, choosing again", job.destination.c_str());
-      if (!getDestinationName(job.source, job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
-                              why))
+      if (!getDestinationName(job.source, job.ext, job.settings.saveTo, job.settings.overwrite, job.destination, why))
         job.fail(info, why);
     } else {
       job.fail(info, "Could not save " + job.destination + ": " + why);

@@ -48,7 +48,7 @@ EngineEnv EngineEnv::resolved() const {
   if (!env.settings) env.settings = ReadEngineSettings;
   if (!env.files) env.files = &platform::SystemFileSystem();
   if (env.runStartSeconds == 0 && env.runStartNanoseconds == 0) {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     env.runStartSeconds = now.tv_sec;
     env.runStartNanoseconds = now.tv_nsec;

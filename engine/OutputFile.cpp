@@ -2,9 +2,9 @@
 
 #include "platform/ErrorText.h"
 
-#include <sys/random.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -402,7 +402,7 @@ int SweepStalePartFiles(platform::FileSystem& files, const std::string& folder) 
   }
   std::vector<std::string> names;
   if (files.listDirectory(key, &names) != 0) return 0;
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
   int removed = 0;
   for (const std::string& name : names) {

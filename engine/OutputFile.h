@@ -82,8 +82,7 @@ class PartFile {
 
   // Syncs what the converter wrote and commits it (CommitOutput) after
   // checking that the name still reaches this file.
-  CommitResult commit(const std::string& destination, const platform::FileIdentity* replaceable,
-                      std::string* error);
+  CommitResult commit(const std::string& destination, const platform::FileIdentity* replaceable, std::string* error);
   // Removes the file (if it is still this file) and lets it go.
   void discard();
 

@@ -22,8 +22,7 @@ bool SaysInputIsNotMedia(std::string_view message) {
   return false;
 }
 
-std::string SourceProblem(const std::optional<platform::MediaInfo>& info, const std::string& probeError,
-                          int64_t size) {
+std::string SourceProblem(const std::optional<platform::MediaInfo>& info, const std::string& probeError, int64_t size) {
   if (size == 0) return "The file is empty";
   if (!info) return SaysInputIsNotMedia(probeError) ? "Not a video file, or the file is damaged" : std::string();
   // Subtitles, data or a lone cover picture: nothing any device could play.

@@ -17,5 +17,4 @@ bool SaysInputIsNotMedia(std::string_view message);
 // tell (it failed for its own reasons: the converter then decides). info is
 // the probe's description (nullopt when it failed, probeError then says why),
 // size the source's size in bytes.
-std::string SourceProblem(const std::optional<platform::MediaInfo>& info, const std::string& probeError,
-                          int64_t size);
+std::string SourceProblem(const std::optional<platform::MediaInfo>& info, const std::string& probeError, int64_t size);

@@ -54,7 +54,8 @@ void SplitOutput(const std::string& output, std::string* json, std::string* mess
 FfprobeMediaProbe::FfprobeMediaProbe(std::string ffprobePath, int timeoutMs)
     : ffprobePath_(std::move(ffprobePath)), timeoutMs_(timeoutMs) {}
 
-std::optional<MediaInfo> FfprobeMediaProbe::probe(const std::string& path, std::string* error) {
+std::optional<MediaInfo> FfprobeMediaProbe::probe(const std::string& path, std::string* error,
+                                                  const ProbeWatch& watch) {
   using Clock = std::chrono::steady_clock;
   if (ffprobePath_.empty()) return ProbeFailure(error, "ffprobe was not found");
   // "file:" so that a name such as "a:b.mkv" or "concat:…" is never read as
@@ -79,6 +80,7 @@ std::optional<MediaInfo> FfprobeMediaProbe::probe(const std::string& path, std::
     }
     return true;
   };
+  WatchedWait watched(watch);
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
@@ -86,7 +88,11 @@ std::optional<MediaInfo> FfprobeMediaProbe::probe(const std::string& path, std::
       return ProbeFailure(error, "ffprobe gave no answer within " + LimitText(timeoutMs_));
     }
     // One wait for output or the end, as the workers wait for the converter.
-    const Process::WaitResult wait = process->waitForEvent(static_cast<int>(left));
+    const Process::WaitResult wait = process->waitForEvent(watched.sliceMs(left));
+    if (watched.cancelled()) {
+      process->end(0);
+      return ProbeFailure(error, "stopped");
+    }
     if (wait == Process::WaitResult::Failed) {
       process->end(0);
       return ProbeFailure(error, "lost track of ffprobe");

@@ -16,7 +16,10 @@ class FfprobeMediaProbe : public MediaProbe {
   // process group killed and fails.
   explicit FfprobeMediaProbe(std::string ffprobePath, int timeoutMs = 30000);
 
-  std::optional<MediaInfo> probe(const std::string& path, std::string* error) override;
+  std::optional<MediaInfo> probe(const std::string& path, std::string* error) override {
+    return probe(path, error, ProbeWatch{});
+  }
+  std::optional<MediaInfo> probe(const std::string& path, std::string* error, const ProbeWatch& watch) override;
 
   // More output than any real description needs: the probe stops reading
   // and fails rather than hold it all.

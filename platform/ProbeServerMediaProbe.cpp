@@ -87,7 +87,7 @@ void ProbeServerMediaProbe::putBack(std::unique_ptr<Helper> helper) {
 }
 
 ProbeServerMediaProbe::Outcome ProbeServerMediaProbe::ask(Helper& helper, const std::string& path, std::string* answer,
-                                                          std::string* error) {
+                                                          std::string* error, const ProbeWatch& watch) {
   Process& process = *helper.process;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs_);
   const std::string request = path + '\0';
@@ -104,6 +104,7 @@ ProbeServerMediaProbe::Outcome ProbeServerMediaProbe::ask(Helper& helper, const 
       received.append(helper.chunk.data(), static_cast<size_t>(n));
     }
   };
+  WatchedWait watched(watch);
   size_t length = 0;
   size_t bodyStart = 0;  // 0 until the length line is complete
   for (;;) {
@@ -139,7 +140,12 @@ ProbeServerMediaProbe::Outcome ProbeServerMediaProbe::ask(Helper& helper, const 
       *error = "the probe gave no answer within " + LimitText(timeoutMs_);
       return Outcome::Failed;
     }
-    const Process::WaitResult wait = process.waitForEvent(static_cast<int>(left));
+    const Process::WaitResult wait = process.waitForEvent(watched.sliceMs(left));
+    if (watched.cancelled()) {
+      // The helper is busy with this file; it is ended, not put back.
+      *error = "stopped";
+      return Outcome::Failed;
+    }
     if (wait == Process::WaitResult::Failed) {
       *error = "lost track of the probe";
       return Outcome::Failed;
@@ -158,7 +164,8 @@ ProbeServerMediaProbe::Outcome ProbeServerMediaProbe::ask(Helper& helper, const 
   }
 }
 
-std::optional<MediaInfo> ProbeServerMediaProbe::probe(const std::string& path, std::string* error) {
+std::optional<MediaInfo> ProbeServerMediaProbe::probe(const std::string& path, std::string* error,
+                                                      const ProbeWatch& watch) {
   if (helperPath_.empty()) return ProbeFailure(error, "norvale-probe was not found");
   if (path.find('\0') != std::string::npos) return ProbeFailure(error, "the file name holds a zero byte");
 
@@ -172,7 +179,7 @@ std::optional<MediaInfo> ProbeServerMediaProbe::probe(const std::string& path, s
   for (int attempt = 0;; ++attempt) {
     std::unique_ptr<Helper> helper = take(attempt > 0, &why);
     if (!helper) return ProbeFailure(error, why);
-    const Outcome outcome = ask(*helper, path, &answer, &why);
+    const Outcome outcome = ask(*helper, path, &answer, &why, watch);
     if (outcome == Outcome::Answered) {
       putBack(std::move(helper));
       break;

@@ -26,7 +26,10 @@ class ProbeServerMediaProbe : public MediaProbe {
                                  ProcessFactory& processes = GetProcessFactory());
   ~ProbeServerMediaProbe() override;
 
-  std::optional<MediaInfo> probe(const std::string& path, std::string* error) override;
+  std::optional<MediaInfo> probe(const std::string& path, std::string* error) override {
+    return probe(path, error, ProbeWatch{});
+  }
+  std::optional<MediaInfo> probe(const std::string& path, std::string* error, const ProbeWatch& watch) override;
 
   // An answer longer than any real description: the helper is taken for
   // broken rather than the answer held.
@@ -41,7 +44,8 @@ class ProbeServerMediaProbe : public MediaProbe {
   // An idle helper still running, or a new one; always a new one if fresh.
   std::unique_ptr<Helper> take(bool fresh, std::string* error);
   void putBack(std::unique_ptr<Helper> helper);
-  Outcome ask(Helper& helper, const std::string& path, std::string* answer, std::string* error);
+  Outcome ask(Helper& helper, const std::string& path, std::string* answer, std::string* error,
+              const ProbeWatch& watch);
 
   const std::string helperPath_;
   const int timeoutMs_;

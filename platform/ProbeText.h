@@ -3,9 +3,13 @@
 // Small pieces the two media probes (FfprobeMediaProbe, ProbeServerMediaProbe)
 // share for their failures. Internal to platform/.
 #include "platform/MediaInfo.h"
+#include "platform/MediaProbe.h"
 
 #include <string.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,5 +31,31 @@ inline std::string SignalName(int signal) {
   const char* name = ::sigabbrev_np(signal);
   return name ? std::string("SIG") + name : std::string();
 }
+
+// Follows a ProbeWatch while a probe waits: how long the next wait may be,
+// and whether the caller gave up.
+class WatchedWait {
+ public:
+  explicit WatchedWait(const ProbeWatch& watch) : watch_(watch), started_(std::chrono::steady_clock::now()) {}
+  // The wait to make now, given the time left until the probe's own limit.
+  int sliceMs(int64_t leftMs) const {
+    bool watching = watch_.cancelled || (watch_.onSlow && !slowSaid_);
+    return static_cast<int>(watching ? std::min<int64_t>(leftMs, kProbeWatchSliceMs) : leftMs);
+  }
+  // After each wait: says "slow" once when due; true when the caller gave up.
+  bool cancelled() {
+    if (watch_.onSlow && !slowSaid_ &&
+        std::chrono::steady_clock::now() - started_ >= std::chrono::milliseconds(watch_.slowAfterMs)) {
+      slowSaid_ = true;
+      watch_.onSlow();
+    }
+    return watch_.cancelled && watch_.cancelled->load();
+  }
+
+ private:
+  const ProbeWatch& watch_;
+  std::chrono::steady_clock::time_point started_;
+  bool slowSaid_ = false;
+};
 
 }  // namespace platform

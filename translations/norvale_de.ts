@@ -837,6 +837,10 @@ um diese Optionen zu ändern</translation>
         <translation>Keine Videodatei, oder die Datei ist beschädigt</translation>
     </message>
     <message>
+        <source>Reading the file…</source>
+        <translation>Datei wird gelesen …</translation>
+    </message>
+    <message>
         <source>The file is empty</source>
         <translation>Die Datei ist leer</translation>
     </message>

@@ -837,6 +837,10 @@ pour modifier ces options</translation>
         <translation>Ce n&apos;est pas un fichier vidéo, ou le fichier est endommagé</translation>
     </message>
     <message>
+        <source>Reading the file…</source>
+        <translation>Lecture du fichier…</translation>
+    </message>
+    <message>
         <source>The file is empty</source>
         <translation>Le fichier est vide</translation>
     </message>

@@ -10,6 +10,7 @@ namespace {
 [[maybe_unused]] constexpr const char* kKnownTexts[] = {
     NORVALE_TR_NOOP("Status", "Queued"),
     NORVALE_TR_NOOP("Status", "Converting"),
+    NORVALE_TR_NOOP("Status", "Reading the file\u2026"),
     NORVALE_TR_NOOP("Status", "Conversion done"),
     NORVALE_TR_NOOP("Status", "Stopped"),
     NORVALE_TR_NOOP("Status", "Done"),

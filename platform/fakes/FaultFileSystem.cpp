@@ -12,9 +12,7 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
-std::string Normal(const std::string& path) {
-  return std::filesystem::path(path).lexically_normal().string();
-}
+std::string Normal(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
 
 }  // namespace
 
@@ -68,9 +66,7 @@ void FaultFileSystem::touch(const std::string& path) {
   durableNames_[key] = before;
 }
 
-void FaultFileSystem::changeName(const std::string& path, Durable now) {
-  pendingNames_.push_back({Normal(path), now});
-}
+void FaultFileSystem::changeName(const std::string& path, Durable now) { pendingNames_.push_back({Normal(path), now}); }
 
 int FaultFileSystem::createExclusive(const std::string& p, unsigned mode, int* fd) {
   if (int e = injected(Op::Create, p)) return e;

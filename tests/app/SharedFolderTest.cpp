@@ -52,9 +52,9 @@ std::vector<std::string> ReportedOutputs(const std::string& output) {
 }
 
 std::vector<std::string> Headless(const std::string& out, bool overwrite, const std::vector<std::string>& extra) {
-  std::vector<std::string> args = {NORVALE_PROGRAM, "--headless", "--manufacturer", "Android", "--device",
-                                   "Android phone (older, SD)", "--output", out,
-                                   overwrite ? "--overwrite" : "--no-overwrite"};
+  std::vector<std::string> args = {NORVALE_PROGRAM, "--headless", "--manufacturer",
+                                   "Android",       "--device",   "Android phone (older, SD)",
+                                   "--output",      out,          overwrite ? "--overwrite" : "--no-overwrite"};
   args.insert(args.end(), extra.begin(), extra.end());
   return args;
 }

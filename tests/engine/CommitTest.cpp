@@ -115,8 +115,7 @@ TEST(Commit, AFailedWriteKeepsTheOldFileByteForByte) {
     FaultFileSystem files;
     files.failNext(c.op, c.err);
     std::string error;
-    EXPECT_EQ(WriteWholeFile(files, dir + "Norvale.conf", std::string(100000, 'x'), &old, &error),
-              CommitResult::Failed)
+    EXPECT_EQ(WriteWholeFile(files, dir + "Norvale.conf", std::string(100000, 'x'), &old, &error), CommitResult::Failed)
         << c.name;
     EXPECT_NE(error.find(platform::ErrnoText(c.err)), std::string::npos) << c.name << ": " << error;
     EXPECT_EQ(ReadFile(dir + "Norvale.conf"), oldText) << c.name;

@@ -6,8 +6,8 @@
 #include "engine/EngineEnv.h"
 #include "engine/MyVideo.h"
 #include "platform/MediaProbe.h"
-#include "platform/fakes/FaultFileSystem.h"
 #include "platform/fakes/FakeEventLoop.h"
+#include "platform/fakes/FaultFileSystem.h"
 
 #include <chrono>
 #include <functional>

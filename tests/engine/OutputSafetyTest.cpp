@@ -195,11 +195,19 @@ TEST_F(OutputSafety, InputsThatAreNoFilesAreRefusedAndASilentConverterIsEnded) {
   MyVideo* pipeJob = window.addStubJob(fifo, silent);
   MyVideo* folderJob = window.addStubJob(folder, silent);
   MyVideo* hangJob = window.addStubJob(hangs, silent);
+  // One that keeps printing the same statistics, as ffmpeg does on a huge
+  // sparse file it reads without finding a frame; the earlier lines and the
+  // first statistics still count as headway.
+  std::string frozen = "out Input #0\\n\nout  Duration: 00:10:00.00\\n\n";
+  for (int i = 0; i < 100; ++i)
+    frozen += "out frame=    0 fps=0.0 size=       0kB time=00:00:00.00 speed=   0x\\r\nsleep 50\n";
+  MyVideo* frozenJob = window.addStubJob(WriteFile(sources + "sparse.ts", "video"), script(frozen));
   ASSERT_TRUE(window.runUntilAllDone());
 
   EXPECT_EQ(window.records[pipeJob->id].finalStatus, "Error: This is a pipe, not a video file");
   EXPECT_EQ(window.records[folderJob->id].finalStatus, "Error: This is a folder, not a video file");
   EXPECT_EQ(window.records[hangJob->id].finalStatus, "Error: The converter stopped making progress");
+  EXPECT_EQ(window.records[frozenJob->id].finalStatus, "Error: The converter stopped making progress");
   EXPECT_TRUE(FilesIn(out).empty());
 }
 
