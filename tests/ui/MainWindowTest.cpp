@@ -111,9 +111,10 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
   for (const std::string& f : {done, failed, running}) qtForm->AddFileToQueue(f);
   qtForm->AddFileToQueue(Source("interview.mp4", std::string(150 * 1024, 'x')));
   ASSERT_EQ(list->rowCount(), 4);
-  ProcessUntil([&] {
-    return list->subText(0, 2) == "Done" && list->subText(1, 2).rfind("Error", 0) == 0 && list->subText(2, 1) == "50%";
-  });
+  // All but the gated job end; the gated one stays converting.
+  ProcessUntil([&] { return Ended(0) && Ended(1) && Ended(3) && list->subText(2, 1) == "50%"; });
+  EXPECT_EQ(list->subText(0, 2), "Done");
+  EXPECT_EQ(list->subText(3, 2), "Done");
   EXPECT_EQ(list->subText(0, 0), "3 MB");
   EXPECT_EQ(list->subText(0, 1), "100%");
   EXPECT_EQ(list->subText(1, 2), "Error: Not a video file, or the file is damaged");
@@ -128,7 +129,8 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
   qtForm->AddFileToQueue(Source("speech-slow.mts", std::string(90 * 1024, 'x')));
   list->setCurrentIndex(list->model()->index(4, 0));
   qtForm->StopClick();
-  ProcessUntil([&] { return list->subText(4, 2) == "Stopped"; });
+  ProcessUntil([&] { return Ended(4); });
+  EXPECT_EQ(list->subText(4, 2), "Stopped");
   QString detailsText;
   // Looks until the dialog is there: the clicks below run the event loop
   // before the double-click opens it.
@@ -155,7 +157,7 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
   // The status line under the list and the title's percentage.
   ASSERT_TRUE(window->statusLine()->isVisible());
   QString statusLine = window->statusLine()->text();
-  for (const char* part : {" done", "1 converting", "1 failed", "1 stopped"})
+  for (const char* part : {"2 of 5 done", "1 converting", "1 failed", "1 stopped"})
     EXPECT_TRUE(statusLine.contains(part)) << statusLine.toStdString();
   EXPECT_TRUE(window->windowTitle().endsWith("% \u2013 Norvale")) << window->windowTitle().toStdString();
 
@@ -176,7 +178,8 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
   EXPECT_EQ(window->height(), 432);
 
   testing_support::WriteFile(running + ".go", "");
-  ProcessUntil([&] { return list->subText(3, 2) == "Done"; });
+  ProcessUntil([&] { return Ended(2); });
+  EXPECT_EQ(list->subText(2, 2), "Done");
 }
 
 // The controls reach the logic: real clicks on the real widgets.
@@ -280,7 +283,8 @@ void AnswerNextQuestion(const QString& button, QString* asked) {
 TEST_F(MainWindowTest, ClosingWhileConvertingAsksFirst) {
   QueueListWidget* list = window->listviewQueue();
   qtForm->AddFileToQueue(Source("first.avi"));
-  ProcessUntil([&] { return list->subText(0, 2) == "Done"; });
+  ProcessUntil([&] { return Ended(0); });
+  EXPECT_EQ(list->subText(0, 2), "Done");
   list->setCurrentIndex(list->model()->index(0, 0));
   QTest::keyClick(list, Qt::Key_Delete);
   EXPECT_EQ(list->rowCount(), 0);
@@ -361,7 +365,9 @@ TEST_F(MainWindowTest, ADroppedFolderQueuesItsVideos) {
   EXPECT_EQ(list->caption(0), "a.avi");
   EXPECT_EQ(list->caption(1), "b.mp4");
   EXPECT_TRUE(list->isVisible());
-  ProcessUntil([&] { return list->subText(0, 2) == "Done" && list->subText(1, 2) == "Done"; });
+  ProcessUntil([&] { return Ended(0) && Ended(1); });
+  EXPECT_EQ(list->subText(0, 2), "Done");
+  EXPECT_EQ(list->subText(1, 2), "Done");
 
   // A double-click on a converted file opens it.
   platform::RecordingShell shell;
@@ -524,7 +530,8 @@ TEST_F(MainWindowTest, ShortcutsRunTheirCommands) {
   EXPECT_EQ(dialogs, 1);
 
   ASSERT_EQ(list->rowCount(), 1);
-  ProcessUntil([&] { return list->subText(0, 2) == "Done"; });
+  ProcessUntil([&] { return Ended(0); });
+  EXPECT_EQ(list->subText(0, 2), "Done");
 
   // Delete wherever the focus is in the window, not only in the list.
   list->setCurrentIndex(list->model()->index(0, 0));

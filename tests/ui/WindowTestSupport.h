@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/Configuration.h"
+#include "engine/MyVideo.h"
 #include "platform/QtEventLoop.h"
 #include "tests/ui/FormTestSupport.h"
 #include "ui/TFormMain.h"
 #include "ui/qt/MainWindow.h"
+#include "ui/qt/QueueListWidget.h"
 #include "ui/qt/Style.h"
 
 #include <QApplication>
@@ -64,6 +66,16 @@ class WindowTest : public FormTest {
       ASSERT_LT(timer.elapsed(), 30000) << "timed out";
       QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+  }
+
+  // Whether the window has the end of the job in row. A worker reports a
+  // job's last status first and its end after it, so a row can read "Done"
+  // while the job still counts as converting: the status line counts it so,
+  // Delete asks to stop it and a double-click neither opens it nor shows its
+  // details. Tests that go on from a finished row wait for this.
+  bool Ended(int row) const {
+    MyVideo* job = window->listviewQueue()->rowData(row);
+    return job && job->done;
   }
 
   platform::QtEventLoop qtLoop;
