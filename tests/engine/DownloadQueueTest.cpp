@@ -193,20 +193,20 @@ TEST_F(Dispatcher, WorkerCountFollowsMaxThreadsUpwardsOnly) {
   EXPECT_EQ(none.queue->threads[1], nullptr);
 }
 
-TEST_F(Dispatcher, RaisingMaxThreadsStartsAWaitingJobAtOnce) {
+TEST_F(Dispatcher, RaisingMaxThreadsStartsWaitingJobsAtOnce) {
   MainWindowDouble window(1, out);
-  addHeldJob(window);
-  addHeldJob(window);
+  for (int i = 0; i < 4; ++i) addHeldJob(window);
   window.loop.fireTimers();
-  ASSERT_EQ(window.queue->waitingJobCount(), 1u);
+  ASSERT_EQ(window.queue->waitingJobCount(), 3u);
   EXPECT_EQ(window.loop.timers()[0]->interval(), 250);  // all busy: the slow tick
 
-  window.changeSettings([](EngineSettings& s) { s.maxThreads = 2; });
+  window.changeSettings([](EngineSettings& s) { s.maxThreads = 3; });
   window.queue->settingsChanged();
-  ASSERT_NE(window.queue->threads[1], nullptr);
+  ASSERT_NE(window.queue->threads[2], nullptr);
   EXPECT_EQ(window.loop.timers()[0]->interval(), 0);
   window.loop.fireTimers();
-  EXPECT_EQ(SlotJobs(window)[1], 2);
+  EXPECT_EQ(SlotJobs(window), (std::vector<int32_t>{1, 2, 3, -1, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(window.queue->waitingJobCount(), 1u);
   releaseAll();
   ASSERT_TRUE(window.runUntilAllDone());
 }
