@@ -420,6 +420,27 @@ TEST_F(FormTest, StatusLineAndTitleFollowTheQueue) {
   EXPECT_EQ(view.caption, "Norvale");
 }
 
+// The title weighs a file by the duration its worker's probe read, over the
+// converter's own figure: a converted file of 10 s and one of 40 s half done
+// are 60 % of the work, not 75 %.
+TEST_F(FormTest, TitleWeighsFilesByTheProbedDuration) {
+  Init(1);
+  form->AddFileToQueue(Source("short.avi"));
+  std::string gated = Source("long-gate.avi");
+  form->AddFileToQueue(gated);
+  PumpUntil([&] { return Status(0) == "Done" && Progress(1) == "50%"; });
+  EXPECT_EQ(view.caption, "75% \u2013 Norvale");  // 10 s each, as the converter says
+
+  form->downloadQueue->threadInfo[0]->locked_setSourceSeconds(40);
+  loop.post(UM_UPDATE_PROGRESS, 0, 50);
+  loop.deliverAll();
+  EXPECT_EQ(view.caption, "60% \u2013 Norvale");
+
+  testing_support::WriteFile(gated + ".go", "");
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+  EXPECT_EQ(view.caption, "Norvale");
+}
+
 // A shell whose xdg-open cannot be started.
 class BrokenShell : public platform::Shell {
  public:
