@@ -8,6 +8,7 @@
 #include "platform/SpecialFolders.h"
 
 #include <pwd.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +19,20 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
+
+int32_t DefaultMaxThreads() {
+  // The cores this process is allowed (a container or taskset may allow
+  // fewer than the machine has); all online ones when that cannot be told.
+  int cores = 0;
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
+  if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, 10);
+}
 
 namespace {
 

@@ -8,6 +8,10 @@
 #include <mutex>
 #include <string>
 
+// Conversions at once until the user chooses: the processor cores this
+// process may run on, kept to 1..10 (one encode keeps about one core busy).
+int32_t DefaultMaxThreads();
+
 // The user's settings. The debug-log fields come first and are never stored;
 // the others are stored under their own names in the settings file.
 struct Preferences {
@@ -30,7 +34,7 @@ struct Preferences {
   std::string SaveOriginalTo;  // folder for kept copies of the sources
   bool SaveOriginal = false;
   int32_t ConvertTo = -1;
-  int32_t MaxThreads = 4;  // 1..10
+  int32_t MaxThreads = DefaultMaxThreads();  // 1..10
   bool OverwriteOutputFile = true;
   int32_t DownloadVideoQuality = 4;
   bool AcceptedDisclaimer = false;

@@ -190,10 +190,13 @@ int DownloadQueue::showActiveDownloadCount(int32_t count) {
 void DownloadQueue::OnQueueTimer() {
   TICK_LOG("BEGIN");
   queueTimer->setEnabled(false);
+  // Read on every tick, before the queue lock (the two are never held
+  // together): a lower value in the settings holds new starts back at once.
+  const int allowed = readMaxThreads();
   LockQueue(__FILE_NAME__, __LINE__);
   try {
     loop.post(UM_SET_STOP_STATE, static_cast<int32_t>(waitingIds.size()), 0);
-    dispatchWaitingJobs();
+    dispatchWaitingJobs(allowed);
     TICK_LOG("Loop done");
     auto waiting = static_cast<int32_t>(waitingIds.size());
     showActiveDownloadCount(waiting);
@@ -215,11 +218,19 @@ void DownloadQueue::OnQueueTimer() {
   TICK_LOG("END");
 }
 
-void DownloadQueue::dispatchWaitingJobs() {
+void DownloadQueue::dispatchWaitingJobs(int allowed) {
   if (queue.empty()) return;
+  // Workers are never removed, so after the setting was lowered more of them
+  // exist than may run: the ones still busy finish their jobs, and no job
+  // starts until fewer than the setting run. A worker whose end the window
+  // has not acknowledged yet still counts as busy.
+  int busy = 0;
+  for (int i = 0; i < kMaxWorkers; ++i) {
+    if (threads[i] && (!threads[i]->isSuspended() || threadInfo[i]->locked_checkIfHasVideoCopy())) ++busy;
+  }
   MyVideo* job = queue.front();
-  TICK_LOG("Check if a thread is free for a new download");
-  for (int i = 0; i < kMaxWorkers && job; ++i) {
+  TICK_LOG("Check if a thread is free for a new download (%d busy, %d allowed)", busy, allowed);
+  for (int i = 0; i < kMaxWorkers && job && busy < allowed; ++i) {
     try {
       DownloadQueueThread* thread = threads[i];
       if (!thread) continue;
@@ -229,6 +240,7 @@ void DownloadQueue::dispatchWaitingJobs() {
       if (suspended && !hasCopy) {
         TICK_LOG("Found a free thread");
         thread->handleSite(job);
+        ++busy;
         waitingIds.erase(job->id);
         queue.pop_front();
         job = queue.empty() ? nullptr : queue.front();

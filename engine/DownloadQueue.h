@@ -16,7 +16,8 @@
 // The jobs waiting for conversion and the fixed pool of up to ten workers
 // that convert them. Every operation runs on the user-interface thread. The
 // dispatcher (a timer of the event loop) hands the oldest waiting job to the
-// lowest free worker. It runs on the next turn of the loop after a job is
+// lowest free worker while fewer workers are busy than maxThreads, read at
+// every dispatch, allows. It runs on the next turn of the loop after a job is
 // added, after the main window acknowledged a finished job (which frees its
 // worker) and after the settings changed; while jobs wait for a busy worker it
 // also ticks every 250 ms, and while nothing waits it is off. Workers never
@@ -58,7 +59,8 @@ class DownloadQueue {
   // Running conversions go on.
   void stopDownloads(bool shutdown);
   // The settings changed: a higher maxThreads adds workers now, and waiting
-  // jobs are dispatched to them at once.
+  // jobs are dispatched to them at once. A lower one needs nothing here:
+  // every dispatch reads it, and starts no job while that many or more run.
   void settingsChanged();
   // Posts UM_SHOW_ACTIVE_COUNT (count, busy workers); returns busy workers.
   int showActiveDownloadCount(int32_t count);
@@ -90,8 +92,9 @@ class DownloadQueue {
   void dispatchSoon();
   // Runs the dispatcher on the next turn of the loop.
   void tickOnNextTurn();
-  // Starts waiting jobs on free workers; the caller holds the queue lock.
-  void dispatchWaitingJobs();
+  // Starts waiting jobs on free workers while fewer than allowed are busy;
+  // the caller holds the queue lock.
+  void dispatchWaitingJobs(int allowed);
 
   platform::EventLoop& loop;
   const EngineEnv env;  // resolved: no empty member but the probe

@@ -60,6 +60,7 @@ void DownloadQueueThreadInfo::init() {
   currAction = "Idle";
   progressCurrent = 0;
   progressTotal = 0;
+  sourceSeconds = 0;
   converterLines.clear();
   lastProgressPost = platform::LocalTime{};
 }
@@ -277,6 +278,17 @@ void DownloadQueueThreadInfo::locked_getBytesProgress(int64_t& current, int64_t&
   AccessorScope scope(this, "locked_getBytesProgress", __LINE__);
   current = progressCurrent;
   total = progressTotal;
+}
+
+void DownloadQueueThreadInfo::locked_setSourceSeconds(double seconds) {
+  AccessorScope scope(this, "locked_setSourceSeconds", __LINE__);
+  // Not a number or negative is as good as not known.
+  sourceSeconds = seconds > 0 ? seconds : 0;
+}
+
+double DownloadQueueThreadInfo::locked_getSourceSeconds() {
+  AccessorScope scope(this, "locked_getSourceSeconds", __LINE__);
+  return sourceSeconds;
 }
 
 void DownloadQueueThreadInfo::locked_setConverterLines(std::vector<std::string> lines) {

@@ -69,6 +69,10 @@ class DownloadQueueThreadInfo {
   // when postSize is set), thinned to one post per 100 ms within a second.
   void locked_setProgress(bool postSize, int64_t current, int64_t total);
   void locked_getBytesProgress(int64_t& current, int64_t& total);
+  // The source's duration in seconds as the probe read it, for weighing the
+  // job against the others; 0 until then, or when the probe could not tell.
+  void locked_setSourceSeconds(double seconds);
+  double locked_getSourceSeconds();
   // The converter's last lines of output for the current job (oldest
   // first), kept so the user can read why it failed; empty until the
   // converter has run.
@@ -91,6 +95,7 @@ class DownloadQueueThreadInfo {
   bool shutdown = false;
   int64_t progressCurrent = 0;
   int64_t progressTotal = 0;
+  double sourceSeconds = 0;
   std::vector<std::string> converterLines;
   platform::LocalTime lastProgressPost;  // 00:00:00.000 until the first post
   const int32_t threadNum;

@@ -293,6 +293,30 @@
         <translation>%1 Dateien werden noch umgewandelt. Abbrechen und beenden?</translation>
     </message>
     <message>
+        <source>1 file is waiting. Stop it and quit?</source>
+        <translation>1 Datei wartet. Abbrechen und beenden?</translation>
+    </message>
+    <message>
+        <source>%1 files are waiting. Stop them and quit?</source>
+        <translation>%1 Dateien warten. Abbrechen und beenden?</translation>
+    </message>
+    <message>
+        <source>1 file is converting and 1 is waiting. Stop them and quit?</source>
+        <translation>1 Datei wird umgewandelt und 1 wartet. Abbrechen und beenden?</translation>
+    </message>
+    <message>
+        <source>1 file is converting and %1 are waiting. Stop them and quit?</source>
+        <translation>1 Datei wird umgewandelt und %1 warten. Abbrechen und beenden?</translation>
+    </message>
+    <message>
+        <source>%1 files are converting and 1 is waiting. Stop them and quit?</source>
+        <translation>%1 Dateien werden umgewandelt und 1 wartet. Abbrechen und beenden?</translation>
+    </message>
+    <message>
+        <source>%1 files are converting and %2 are waiting. Stop them and quit?</source>
+        <translation>%1 Dateien werden umgewandelt und %2 warten. Abbrechen und beenden?</translation>
+    </message>
+    <message>
         <source>Stop and quit</source>
         <translation>Abbrechen und beenden</translation>
     </message>

@@ -293,6 +293,30 @@
         <translation>%1 fichiers sont encore en cours de conversion. Les arrêter et quitter&#xa0;?</translation>
     </message>
     <message>
+        <source>1 file is waiting. Stop it and quit?</source>
+        <translation>1 fichier est en attente. L&apos;arrêter et quitter&#xa0;?</translation>
+    </message>
+    <message>
+        <source>%1 files are waiting. Stop them and quit?</source>
+        <translation>%1 fichiers sont en attente. Les arrêter et quitter&#xa0;?</translation>
+    </message>
+    <message>
+        <source>1 file is converting and 1 is waiting. Stop them and quit?</source>
+        <translation>1 fichier est en cours de conversion et 1 en attente. Les arrêter et quitter&#xa0;?</translation>
+    </message>
+    <message>
+        <source>1 file is converting and %1 are waiting. Stop them and quit?</source>
+        <translation>1 fichier est en cours de conversion et %1 en attente. Les arrêter et quitter&#xa0;?</translation>
+    </message>
+    <message>
+        <source>%1 files are converting and 1 is waiting. Stop them and quit?</source>
+        <translation>%1 fichiers sont en cours de conversion et 1 en attente. Les arrêter et quitter&#xa0;?</translation>
+    </message>
+    <message>
+        <source>%1 files are converting and %2 are waiting. Stop them and quit?</source>
+        <translation>%1 fichiers sont en cours de conversion et %2 en attente. Les arrêter et quitter&#xa0;?</translation>
+    </message>
+    <message>
         <source>Stop and quit</source>
         <translation>Arrêter et quitter</translation>
     </message>

@@ -183,12 +183,17 @@ void TFormMain::FormShow() {
 }
 
 bool TFormMain::FormCloseQuery() {
-  int unfinished = UnfinishedCount();
-  if (unfinished == 0) return true;
-  std::string question = unfinished == 1 ? Tr("MainForm", "1 file is still converting. Stop it and quit?")
-                                         : Arg(Tr("MainForm", "%1 files are still converting. Stop them and quit?"),
-                                               {std::to_string(unfinished)});
-  return view_.ask(question, Tr("MainForm", "Stop and quit"), Tr("MainForm", "Keep converting"));
+  QueueListView& list = view_.queueList();
+  int converting = 0;
+  int waiting = 0;
+  for (int row = 0; row < list.rowCount(); ++row) {
+    MyVideo* job = list.rowData(row);
+    if (!job || job->done) continue;
+    ++(job->queued ? waiting : converting);
+  }
+  if (converting + waiting == 0) return true;
+  return view_.ask(QuitQuestionText(converting, waiting), Tr("MainForm", "Stop and quit"),
+                   Tr("MainForm", "Keep converting"));
 }
 
 void TFormMain::FormClose() {

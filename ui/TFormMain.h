@@ -261,6 +261,10 @@ class TFormMain {
   struct Record {
     std::unique_ptr<MyVideo> job;
     std::string fileKey;  // in jobsByFile_; empty for a file refused at once
+    // What the file weighs in the title's percentage: its size when added,
+    // its duration once its worker has read it (0 until then).
+    int64_t bytes = 0;
+    double seconds = 0;
   };
   std::unordered_map<int32_t, Record> records_;
   std::vector<std::unique_ptr<MyVideo>> parked_;
@@ -287,7 +291,7 @@ class TFormMain {
   // row, which a progress report skips.
   struct RowCensus {
     QueueCounts counts;
-    double converted = 0;          // converted files
+    WorkTally work;                // the converted and the waiting files
     int counted = 0;               // files that are or will be converted
     std::vector<int32_t> running;  // running jobs, in row order
   };
@@ -308,9 +312,12 @@ class TFormMain {
     int64_t total = 0;
   };
   std::map<int32_t, RunTiming> timing_;
-  // Real seconds each converted file took, for the files still waiting.
-  double finishedSeconds_ = 0;
-  int finishedRuns_ = 0;
+  // A progress report of a running job: its worker's seconds done of total.
+  void TakeProgress(int32_t id, int64_t done, int64_t total, double probedSeconds);
+  // Seconds of source converted in this run, every job together, and the
+  // queue's time left measured by it.
+  double convertedSeconds_ = 0;
+  TimeLeftEstimate timeLeft_;
   // The running job last scrolled into view.
   int32_t shownRunningJob_ = 0;
 

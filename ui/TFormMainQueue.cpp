@@ -152,10 +152,11 @@ TFormMain::Added TFormMain::AddFileToQueue(const std::string& path) {
         records_.emplace(id, Record{std::move(job), {}});
         list.appendRow(FileNamePart(path), {"", "", "Error: " + problem}, record);
       } else {
-        records_.emplace(id, Record{std::move(job), fileKey});
+        int64_t bytes = FileSizeOf(path);
+        records_.emplace(id, Record{std::move(job), fileKey, bytes, 0});
         jobsByFile_[fileKey].push_back(id);
-        list.appendRow(FileNamePart(path),
-                       {Arg(Tr("MainForm", "%1 MB"), {MegabytesText(FileSizeOf(path))}), "", "Queued"}, record);
+        list.appendRow(FileNamePart(path), {Arg(Tr("MainForm", "%1 MB"), {MegabytesText(bytes)}), "", "Queued"},
+                       record);
         if (queue_) queue_->addSite(record);
       }
       // Files come from the command line, a second start and drops as well
@@ -184,12 +185,15 @@ void TFormMain::TakeCensus() {
   for (int row = 0; row < list.rowCount(); ++row) {
     MyVideo* job = list.rowData(row);
     if (!job) continue;
+    auto record = records_.find(job->id);
+    int64_t bytes = record != records_.end() ? record->second.bytes : 0;
+    double seconds = record != records_.end() ? record->second.seconds : 0;
     if (job->done) {
       std::string status = list.subText(row, 2);
       if (IsDoneStatus(status)) {
         ++counts.done;
         ++census.counted;
-        census.converted += 1;
+        census.work.add(seconds, bytes, 1);
       } else if (status == "Stopped") {
         ++counts.stopped;
       } else {
@@ -200,6 +204,7 @@ void TFormMain::TakeCensus() {
     ++census.counted;
     if (job->queued) {
       ++counts.waiting;
+      census.work.add(seconds, bytes, 0);
       continue;
     }
     ++counts.converting;
@@ -242,10 +247,8 @@ void TFormMain::UpdateOverview(int32_t progressOf) {
   QueueListView& list = view_.queueList();
   QueueCounts counts = census_.counts;
   double now = secondsNow();
-  double converted = census_.converted;  // in files, the running ones in part
-  int counted = census_.counted;         // files that are or will be converted
-  int64_t longestLeft = 0;
-  bool leftKnown = true;
+  WorkTally work = census_.work;  // the running files' parts added below
+  int counted = census_.counted;  // files that are or will be converted
   int firstRunning = -1;
   for (int32_t id : census_.running) {
     int row = findRow(id);
@@ -254,36 +257,33 @@ void TFormMain::UpdateOverview(int32_t progressOf) {
     bool writeTip = rowsChanged || id == progressOf;
     std::string tip = writeTip ? Tr("MainForm", "Converting") : std::string();
     auto timing = timing_.find(id);
-    std::optional<int64_t> left;
+    double done = 0;
     if (timing != timing_.end()) {
       const RunTiming& t = timing->second;
       double wall = now - t.started;
-      if (t.total > 0) converted += std::min(1.0, static_cast<double>(t.done) / static_cast<double>(t.total));
+      if (t.total > 0) done = static_cast<double>(t.done) / static_cast<double>(t.total);
       std::optional<double> speed = ConversionSpeed(t.done, wall);
-      left = SecondsLeft(t.done, t.total, wall);
+      std::optional<int64_t> left = SecondsLeft(t.done, t.total, wall);
       if (writeTip && speed) tip += ", " + SpeedText(*speed);
       if (writeTip && left) tip += ", " + Arg(Tr("MainForm", "about %1 left"), {TimeLeftText(*left)});
     }
-    if (left)
-      longestLeft = std::max(longestLeft, *left);
-    else
-      leftKnown = false;
+    auto record = records_.find(id);
+    if (record != records_.end()) work.add(record->second.seconds, record->second.bytes, done);
     if (writeTip) list.setRowToolTip(row, tip);
   }
-  // The files still waiting are expected to take as long as the converted
-  // ones did, shared among the workers now busy.
-  if (counts.waiting > 0 && finishedRuns_ == 0) leftKnown = false;
-  if (leftKnown) {
-    double waitingSeconds =
-        counts.waiting > 0 ? finishedSeconds_ / finishedRuns_ * counts.waiting / std::max(counts.converting, 1) : 0.0;
-    counts.secondsLeft = longestLeft + static_cast<int64_t>(waitingSeconds + 0.5);
-  }
-  view_.setStatusLine(counts.total > 0 ? StatusLineText(counts) : std::string());
   bool busy = counts.converting + counts.waiting > 0;
+  // Measured from the start of each busy spell: an idle hour in between is
+  // no slow conversion.
+  if (busy)
+    timeLeft_.update(now, convertedSeconds_, work.secondsLeft());
+  else
+    timeLeft_.reset();
+  counts.secondsLeft = timeLeft_.secondsLeft();
+  view_.setStatusLine(counts.total > 0 ? StatusLineText(counts) : std::string());
   UpdateSession(busy);
   // A progress report changes no file's place in the saved queue.
   if (rowsChanged) SaveQueue();
-  const double fraction = counted > 0 ? converted / counted : 0.0;
+  const double fraction = work.fraction();
   view_.setWindowCaption(busy && counted > 0 ? std::to_string(WholePercent(fraction)) + "% \u2013 Norvale"
                                              : std::string("Norvale"));
   launcher_.update(options_.session.get(), busy && counted > 0, fraction, counts.converting + counts.waiting);
@@ -536,10 +536,9 @@ void TFormMain::DownloadQueueDoneHandler(platform::Message& m) {
       const std::string& saved = list.rowData(row)->savedAsFilename;
       list.setRowToolTip(row, converted && !saved.empty() ? Arg(Tr("MainForm", "Saved as %1"), {saved}) : "");
       auto timing = timing_.find(id);
-      if (converted && timing != timing_.end()) {
-        finishedSeconds_ += secondsNow() - timing->second.started;
-        ++finishedRuns_;
-      }
+      // A converted file got to its end, whatever its last report said.
+      if (converted && timing != timing_.end() && timing->second.total > 0)
+        convertedSeconds_ += static_cast<double>(std::max<int64_t>(timing->second.total - timing->second.done, 0));
       timing_.erase(id);
     }
   } catch (...) {
@@ -557,12 +556,9 @@ void TFormMain::MessageHandler_UpdateProgress(platform::Message& m) {
   if (id == 0) return;
   int64_t doneSeconds = 0;
   int64_t totalSeconds = 0;
-  queue_->threadInfo[m.wParam]->locked_getBytesProgress(doneSeconds, totalSeconds);
-  auto timing = timing_.find(id);
-  if (timing != timing_.end()) {
-    timing->second.done = doneSeconds;
-    timing->second.total = totalSeconds;
-  }
+  DownloadQueueThreadInfo* info = queue_->threadInfo[m.wParam];
+  info->locked_getBytesProgress(doneSeconds, totalSeconds);
+  TakeProgress(id, doneSeconds, totalSeconds, info->locked_getSourceSeconds());
   LOCK_GRID();
   DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: update site in list");
   try {
@@ -579,6 +575,31 @@ void TFormMain::MessageHandler_UpdateProgress(platform::Message& m) {
   UNLOCK_GRID();
   UpdateOverview(id);
   DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateProgress: END");
+}
+
+void TFormMain::TakeProgress(int32_t id, int64_t done, int64_t total, double probedSeconds) {
+  auto record = records_.find(id);
+  if (record != records_.end() && probedSeconds > 0) record->second.seconds = probedSeconds;
+  auto timing = timing_.find(id);
+  if (timing == timing_.end() || total <= 0) return;  // 0 of 0: the worker's start
+  RunTiming& t = timing->second;
+  if (done >= total) {
+    // The end: the converter's last line, or the worker's "100 of 100",
+    // which is no duration.
+    if (t.total > 0) {
+      convertedSeconds_ += static_cast<double>(std::max<int64_t>(t.total - t.done, 0));
+      t.done = t.total;
+    } else {
+      t.done = t.total = total;
+    }
+    return;
+  }
+  convertedSeconds_ += static_cast<double>(std::max<int64_t>(done - t.done, 0));
+  t.done = done;
+  t.total = total;
+  // The converter's own figure, until the probe's is known.
+  if (done < total && record != records_.end() && record->second.seconds <= 0)
+    record->second.seconds = static_cast<double>(total);
 }
 
 void TFormMain::MessageHandler_UpdateSize(platform::Message& m) {

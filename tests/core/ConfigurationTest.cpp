@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -38,7 +41,7 @@ TEST_F(ConfigurationTest, MissingFileGivesDefaultsAndFolders) {
   const Preferences& p = c.prefs;
   EXPECT_EQ(p.SaveTo, Videos());
   EXPECT_EQ(p.SaveOriginalTo, Videos() + "OriginalVideos/");
-  EXPECT_EQ(p.MaxThreads, 4);
+  EXPECT_EQ(p.MaxThreads, DefaultMaxThreads());
   EXPECT_TRUE(p.OverwriteOutputFile);
   EXPECT_EQ(p.ConvertTo, -1);
   EXPECT_EQ(p.DownloadVideoQuality, 4);
@@ -106,12 +109,32 @@ TEST_F(ConfigurationTest, RoundTripThroughTheFile) {
   EXPECT_EQ(p.AddFilesFolder, "/media/camera/DCIM/");
 }
 
+// Conversions at once start at the cores this process may use, 1 to 10.
+TEST(DefaultMaxThreadsTest, FollowsTheCoresThisProcessMayUse) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  int cores = CPU_COUNT(&before);
+  EXPECT_EQ(DefaultMaxThreads(), std::clamp(cores, 1, 10));
+  // As taskset or a container's CPU limit would leave it: one core.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &before)) continue;
+    CPU_SET(cpu, &one);
+    break;
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(DefaultMaxThreads(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+}
+
 TEST_F(ConfigurationTest, FreshSaveWritesAllValuesAndNoTemporaryFile) {
   Configuration c;
   c.LoadFromRegistry();
   ASSERT_TRUE(c.SaveToRegistry());
   std::string text = ReadFile(Configuration::SettingsPath());
-  for (const char* line : {"AcceptedDisclaimer=0", "UpdateCheckLast=0", "UpdateCheckInterval=86400", "MaxThreads=4",
+  const std::string threads = "MaxThreads=" + std::to_string(DefaultMaxThreads());
+  for (const char* line : {"AcceptedDisclaimer=0", "UpdateCheckLast=0", "UpdateCheckInterval=86400", threads.c_str(),
                            "OverwriteOutputFile=1", "ConvertTo=-1", "OutputKbps=\"\"", "ConverterStallSeconds=300",
                            "WindowWidth=0", "AdvancedOptionsShown=1"}) {
     EXPECT_NE(text.find(std::string("\n") + line + "\n"), std::string::npos) << line;
@@ -163,7 +186,7 @@ TEST_F(ConfigurationTest, HandEditedValuesLoadAndOnlyWrongTypesAreSkipped) {
   EXPECT_EQ(c.prefs.OutputKbps, "128");
   EXPECT_EQ(c.prefs.OutputFormat, "mp4");
   EXPECT_EQ(c.prefs.ConvertTo, -1);
-  EXPECT_EQ(c.prefs.MaxThreads, 4);
+  EXPECT_EQ(c.prefs.MaxThreads, DefaultMaxThreads());
   EXPECT_FALSE(c.prefs.OverwriteOutputFile);
   EXPECT_FALSE(c.prefs.SaveOriginal);
   EXPECT_EQ(c.prefs.UpdateCheckInterval, 77);
@@ -213,7 +236,7 @@ TEST_F(ConfigurationTest, StrayLinesOutsideTheGroupStayOutside) {
 TEST_F(ConfigurationTest, StoredValuesLoadAsUsableOnes) {
   struct Loaded {
     int convertTo = -1;
-    int maxThreads = 4;
+    int maxThreads = DefaultMaxThreads();
     int stallSeconds = 300;
     std::string saveTo = Videos();
     std::string saveOriginalTo = Videos() + "OriginalVideos/";

@@ -193,22 +193,81 @@ TEST_F(Dispatcher, WorkerCountFollowsMaxThreadsUpwardsOnly) {
   EXPECT_EQ(none.queue->threads[1], nullptr);
 }
 
-TEST_F(Dispatcher, RaisingMaxThreadsStartsAWaitingJobAtOnce) {
+TEST_F(Dispatcher, RaisingMaxThreadsStartsWaitingJobsAtOnce) {
   MainWindowDouble window(1, out);
-  addHeldJob(window);
-  addHeldJob(window);
+  for (int i = 0; i < 4; ++i) addHeldJob(window);
   window.loop.fireTimers();
-  ASSERT_EQ(window.queue->waitingJobCount(), 1u);
+  ASSERT_EQ(window.queue->waitingJobCount(), 3u);
   EXPECT_EQ(window.loop.timers()[0]->interval(), 250);  // all busy: the slow tick
 
-  window.changeSettings([](EngineSettings& s) { s.maxThreads = 2; });
+  window.changeSettings([](EngineSettings& s) { s.maxThreads = 3; });
   window.queue->settingsChanged();
-  ASSERT_NE(window.queue->threads[1], nullptr);
+  ASSERT_NE(window.queue->threads[2], nullptr);
   EXPECT_EQ(window.loop.timers()[0]->interval(), 0);
   window.loop.fireTimers();
-  EXPECT_EQ(SlotJobs(window)[1], 2);
+  EXPECT_EQ(SlotJobs(window), (std::vector<int32_t>{1, 2, 3, -1, -1, -1, -1, -1, -1, -1}));
+  EXPECT_EQ(window.queue->waitingJobCount(), 1u);
   releaseAll();
   ASSERT_TRUE(window.runUntilAllDone());
+}
+
+// Lowered while jobs run: they finish, and no job starts until fewer than
+// the new number run; from then on only that many run at once.
+TEST_F(Dispatcher, LoweringMaxThreadsHoldsNewStartsUntilFewerRun) {
+  MainWindowDouble window(3, out);
+  for (int i = 0; i < 5; ++i) addHeldJob(window);
+  window.loop.fireTimers();
+  ASSERT_EQ(SlotJobs(window), (std::vector<int32_t>{1, 2, 3, -1, -1, -1, -1, -1, -1, -1}));
+
+  window.changeSettings([](EngineSettings& s) { s.maxThreads = 1; });
+  window.queue->settingsChanged();
+  auto busy = [&] {
+    int n = 0;
+    for (DownloadQueueThread* thread : window.queue->threads) n += thread && !thread->isSuspended();
+    return n;
+  };
+  // Two of the three end (and are acknowledged, which runs the dispatcher):
+  // one still runs, so nothing starts.
+  release(0);
+  release(2);
+  ASSERT_TRUE(window.pumpUntil([&] { return window.finishedJobs() == 2; }));
+  window.loop.fireTimers();
+  window.loop.deliverAll();
+  EXPECT_EQ(busy(), 1);
+  EXPECT_EQ(window.queue->waitingJobCount(), 2u);
+  EXPECT_TRUE(window.jobs[3]->queued);
+
+  // The last one ends: the next starts, alone.
+  release(1);
+  ASSERT_TRUE(window.pumpUntil([&] { return window.queue->waitingJobCount() == 1; }));
+  EXPECT_FALSE(window.jobs[3]->queued);
+  EXPECT_TRUE(window.jobs[4]->queued);
+  EXPECT_EQ(busy(), 1);
+  release(3);
+  ASSERT_TRUE(window.pumpUntil([&] { return window.queue->waitingJobCount() == 0; }));
+  EXPECT_EQ(window.finishedJobs(), 4);
+  releaseAll();
+  ASSERT_TRUE(window.runUntilAllDone());
+}
+
+// Ten jobs run at once, one on each worker; the eleventh waits for the
+// first worker whose job ends.
+TEST_F(Dispatcher, TenWorkersAllRunAndTheNextJobWaitsForOne) {
+  MainWindowDouble window(DownloadQueue::kMaxWorkers, out);
+  for (int i = 0; i < 12; ++i) addHeldJob(window);
+  window.loop.fireTimers();
+  EXPECT_EQ(SlotJobs(window), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  for (DownloadQueueThread* thread : window.queue->threads) EXPECT_FALSE(thread->isSuspended());
+  EXPECT_EQ(window.queue->waitingJobCount(), 2u);
+  EXPECT_EQ(window.loop.timers()[0]->interval(), 250);  // all busy: the slow tick
+
+  release(6);
+  ASSERT_TRUE(window.pumpUntil([&] { return window.queue->waitingJobCount() == 1; }));
+  EXPECT_EQ(SlotJobs(window)[6], 11);
+  releaseAll();
+  ASSERT_TRUE(window.runUntilAllDone());
+  for (const auto& job : window.jobs) EXPECT_EQ(window.records[job->id].finalStatus, "Done");
+  EXPECT_EQ(engine_test::FilesIn(out).size(), 12u);
 }
 
 TEST_F(Dispatcher, StopDownloadsDropsWaitingJobsAndRunningOnesFinish) {

@@ -98,7 +98,12 @@ TEST_F(DialogSettings, OutOfRangeThreadsAreStoredAsDefaultsAndAQualityIsNeverMen
     int shownThreads, shownQuality;
   };
   const Case cases[] = {
-      {0, 5, 4, 0}, {11, -1, 4, 0}, {-3, 100, 4, 0}, {1, 0, 1, 0}, {10, 4, 10, 4}, {7, 2, 7, 2},
+      {0, 5, DefaultMaxThreads(), 0},
+      {11, -1, DefaultMaxThreads(), 0},
+      {-3, 100, DefaultMaxThreads(), 0},
+      {1, 0, 1, 0},
+      {10, 4, 10, 4},
+      {7, 2, 7, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "MaxThreads " << c.maxThreads << ", quality " << c.quality);

@@ -107,8 +107,10 @@ TEST_F(FormTest, QuitAsksOnlyWhileFilesAreUnfinished) {
   PumpUntil([&] { return Status(0) == "Converting"; });
   form->sBitBtn1Click();  // "Keep converting"
   EXPECT_FALSE(view.closed);
-  EXPECT_EQ(view.questions, std::vector<std::string>{
-                                "2 files are still converting. Stop them and quit? [Stop and quit/Keep converting]"});
+  // One worker: one file converts, the other waits.
+  EXPECT_EQ(view.questions,
+            std::vector<std::string>{
+                "1 file is converting and 1 is waiting. Stop them and quit? [Stop and quit/Keep converting]"});
 
   view.list.selected = 1;
   form->StopClick();
@@ -258,7 +260,7 @@ TEST(QueueOverviewTest, SpeedAndTimeLeftFromTheProgressSoFar) {
                {3599, "1 h 00 min"}, {3600, "1 h 00 min"}, {3900, "1 h 05 min"}};
   for (const Left& t : texts) EXPECT_EQ(TimeLeftText(t.seconds), t.text) << t.seconds;
 
-  // The title's and the launcher's percent: files done of files counted.
+  // The title's and the launcher's whole percent.
   struct Percent {
     double done, counted;
     int percent;
@@ -277,6 +279,113 @@ TEST(QueueOverviewTest, SpeedAndTimeLeftFromTheProgressSoFar) {
   EXPECT_EQ(StatusLineText(counts), "37 of 300 done \u00b7 2 failed");
 }
 
+// The quit question counts what converts and what waits, each with its own
+// form for one file and for more.
+TEST(QueueOverviewTest, QuitQuestionCountsConvertingAndWaitingFiles) {
+  struct Case {
+    int converting, waiting;
+    const char* text;
+  } cases[] = {
+      {1, 0, "1 file is still converting. Stop it and quit?"},
+      {3, 0, "3 files are still converting. Stop them and quit?"},
+      {0, 1, "1 file is waiting. Stop it and quit?"},
+      {0, 5, "5 files are waiting. Stop them and quit?"},
+      {1, 1, "1 file is converting and 1 is waiting. Stop them and quit?"},
+      {1, 4, "1 file is converting and 4 are waiting. Stop them and quit?"},
+      {2, 1, "2 files are converting and 1 is waiting. Stop them and quit?"},
+      {10, 290, "10 files are converting and 290 are waiting. Stop them and quit?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuitQuestionText(c.converting, c.waiting), c.text);
+}
+
+// The title's percentage weighs each file by its duration, a file whose
+// duration is not known yet by its size at the rate of the files known.
+TEST(QueueOverviewTest, WorkIsWeighedByDurationElseBySize) {
+  struct File {
+    double seconds;
+    int64_t bytes;
+    double done;
+  };
+  struct Case {
+    const char* what;
+    std::vector<File> files;
+    int percent;
+    std::optional<double> left;
+  } cases[] = {
+      // The only running file is at 20 %, four like it wait: not 80 %.
+      {"one of five at 20 %", {{60, 1000, 0.2}, {0, 1000, 0}, {0, 1000, 0}, {0, 1000, 0}, {0, 1000, 0}}, 4, 288},
+      {"a short file done, a long one half", {{10, 500, 1}, {90, 4500, 0.5}}, 55, 45},
+      {"sizes only", {{0, 1000, 1}, {0, 3000, 0}}, 25, std::nullopt},
+      {"30 s per MB done, 2 MB waiting", {{30, 1000000, 1}, {0, 2000000, 0}}, 33, 60},
+      {"no size known beside the duration", {{20, 0, 1}, {0, 500, 0}}, 50, 20},
+      {"nothing weighs anything: by files", {{0, 0, 1}, {0, 0, 0}}, 50, std::nullopt},
+      {"done beyond the end counts as done", {{10, 1, 1.5}, {10, 1, 0}}, 50, 10},
+      {"no files", {}, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    WorkTally work;
+    for (const File& f : c.files) work.add(f.seconds, f.bytes, f.done);
+    EXPECT_EQ(WholePercent(work.fraction()), c.percent) << c.what;
+    std::optional<double> left = work.secondsLeft();
+    ASSERT_EQ(left.has_value(), c.left.has_value()) << c.what;
+    if (left) {
+      EXPECT_NEAR(*left, *c.left, 1e-6) << c.what;
+    }
+  }
+}
+
+// The queue's time left, on a clock the test sets: shown as soon as
+// anything was converted, counting down, moving beyond that by a few
+// percent a second at most, and at once by work added.
+TEST(QueueOverviewTest, TimeLeftIsShownEarlyAndStaysSteady) {
+  struct Step {
+    const char* what;
+    double now, converted;
+    std::optional<double> left;
+    std::optional<int64_t> shown;
+  } steps[] = {
+      {"the queue starts", 0, 0, std::nullopt, std::nullopt},
+      {"nothing converted yet", 3, 0, 120, std::nullopt},
+      {"the first seconds: 1 s a second", 4, 4, 116, 116},
+      {"steady", 10, 10, 110, 110},
+      {"a burst of 10 s: 3 % down, not half", 11, 20, 100, 106},
+      {"a stall", 12, 20, 100, 102},
+      {"a file of 60 s added", 12, 20, 160, 138},
+      {"a file of 60 s stopped", 12, 20, 100, 102},
+      {"the duration unknown again", 13, 21, std::nullopt, std::nullopt},
+  };
+  TimeLeftEstimate estimate;
+  for (const Step& s : steps) {
+    estimate.update(s.now, s.converted, s.left);
+    EXPECT_EQ(estimate.secondsLeft(), s.shown) << s.what;
+  }
+
+  // A converter that reports in bursts (3 s of source every other second, 9
+  // after each ten seconds' pause) for 300 seconds at 1.5 s a second: the
+  // time left counts down by a second a second give or take 3 %, and ends
+  // near the truth.
+  estimate.reset();
+  double converted = 0;
+  const double total = 900;
+  std::optional<int64_t> last;
+  for (int t = 0; t <= 300; ++t) {
+    if (t % 20 < 10 && t % 2 == 1) converted += 3;
+    if (t % 20 == 19) converted += 15;
+    estimate.update(t, converted, total - converted);
+    std::optional<int64_t> shown = estimate.secondsLeft();
+    if (last && shown) {
+      double expected = static_cast<double>(*last) - 1;
+      EXPECT_LE(std::abs(static_cast<double>(*shown) - expected), 0.03 * expected + 2) << "at " << t;
+    }
+    if (t > 0 && converted > 0) {
+      EXPECT_TRUE(shown.has_value()) << "at " << t;
+    }
+    last = shown;
+  }
+  ASSERT_TRUE(last.has_value());
+  EXPECT_NEAR(static_cast<double>(*last), (total - converted) / 1.5, 0.1 * (total - converted) / 1.5);
+}
+
 // The status line, the title's percentage and a running row's speed and
 // time left follow the queue.
 TEST_F(FormTest, StatusLineAndTitleFollowTheQueue) {
@@ -293,13 +402,42 @@ TEST_F(FormTest, StatusLineAndTitleFollowTheQueue) {
   loop.post(UM_UPDATE_PROGRESS, 0, 50);
   loop.deliverAll();
   EXPECT_EQ(view.list.rows[0].toolTip, "Converting, 2.0\u00d7, about 3 s left");
-  EXPECT_EQ(view.statusLine, "0 of 2 done \u00b7 1 converting \u00b7 1 waiting");  // no converted file to go by
+  // 5 s to go, and the waiting file of the same size is taken to be as long:
+  // 15 s of source at 2 s a second.
+  EXPECT_EQ(view.statusLine, "0 of 2 done \u00b7 1 converting \u00b7 1 waiting \u00b7 about 8 s left");
   EXPECT_EQ(view.caption, "25% \u2013 Norvale");
   EXPECT_EQ(view.list.scrolledTo, 0);
 
+  // A stopped file is no work left to do.
+  view.list.selected = 1;
+  form->StopClick();
+  EXPECT_EQ(view.statusLine, "0 of 2 done \u00b7 1 converting \u00b7 1 stopped \u00b7 about 3 s left");
+  EXPECT_EQ(view.caption, "50% \u2013 Norvale");
+
   testing_support::WriteFile(gated + ".go", "");
   PumpUntil([&] { return form->UnfinishedCount() == 0; });
-  EXPECT_EQ(view.statusLine, "2 of 2 done");
+  EXPECT_EQ(view.statusLine, "1 of 2 done \u00b7 1 stopped");
+  EXPECT_EQ(view.caption, "Norvale");
+}
+
+// The title weighs a file by the duration its worker's probe read, over the
+// converter's own figure: a converted file of 10 s and one of 40 s half done
+// are 60 % of the work, not 75 %.
+TEST_F(FormTest, TitleWeighsFilesByTheProbedDuration) {
+  Init(1);
+  form->AddFileToQueue(Source("short.avi"));
+  std::string gated = Source("long-gate.avi");
+  form->AddFileToQueue(gated);
+  PumpUntil([&] { return Status(0) == "Done" && Progress(1) == "50%"; });
+  EXPECT_EQ(view.caption, "75% \u2013 Norvale");  // 10 s each, as the converter says
+
+  form->downloadQueue->threadInfo[0]->locked_setSourceSeconds(40);
+  loop.post(UM_UPDATE_PROGRESS, 0, 50);
+  loop.deliverAll();
+  EXPECT_EQ(view.caption, "60% \u2013 Norvale");
+
+  testing_support::WriteFile(gated + ".go", "");
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
   EXPECT_EQ(view.caption, "Norvale");
 }
 

@@ -56,6 +56,7 @@ class MainWindowTest : public WindowTest {
     p.WindowX = p.WindowY = p.WindowWidth = p.WindowHeight = 0;
     p.AdvancedOptionsShown = true;
     p.AddFilesFolder.clear();
+    p.MaxThreads = DefaultMaxThreads();
   }
 
   // Shortcuts go to the active window.
@@ -278,8 +279,9 @@ void AnswerNextQuestion(const QString& button, QString* asked) {
   });
 }
 
-// Closing with a file converting asks first, from the keyboard too; the
-// Delete key removes a finished row.
+// Closing with a file converting asks first, from the keyboard too, and
+// counts the converting and the waiting files apart; the Delete key removes
+// a finished row.
 TEST_F(MainWindowTest, ClosingWhileConvertingAsksFirst) {
   QueueListWidget* list = window->listviewQueue();
   qtForm->AddFileToQueue(Source("first.avi"));
@@ -289,16 +291,20 @@ TEST_F(MainWindowTest, ClosingWhileConvertingAsksFirst) {
   QTest::keyClick(list, Qt::Key_Delete);
   EXPECT_EQ(list->rowCount(), 0);
 
+  Config().prefs.MaxThreads = 1;  // as the settings dialog would store it: the next file waits
   qtForm->AddFileToQueue(Source("long-slow.avi"));
+  qtForm->AddFileToQueue(Source("next.avi"));
   ProcessUntil([&] { return list->subText(0, 2) == "Converting"; });
   // Ctrl+Q quits the way the window manager's close does: asking first.
   Activate();
   QString asked;
   AnswerNextQuestion("Keep converting", &asked);
   QTest::keyClick(window.get(), Qt::Key_Q, Qt::ControlModifier);
-  EXPECT_EQ(asked, "1 file is still converting. Stop it and quit?");
+  EXPECT_EQ(asked, "1 file is converting and 1 is waiting. Stop them and quit?");
   EXPECT_TRUE(window->isVisible());
 
+  list->setCurrentIndex(list->model()->index(1, 0));
+  qtForm->StopClick();  // the waiting one
   asked.clear();
   Activate();  // as the window manager gives it back when the question closes
   AnswerNextQuestion("Stop and quit", &asked);

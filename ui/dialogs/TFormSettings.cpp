@@ -17,7 +17,7 @@ void TFormSettings::FormShow() {
     view_.setSaveOriginalToEnabled(prefs.SaveOriginal);
     // Out-of-range values are mended in memory only; they reach the file with
     // the next save.
-    if (prefs.MaxThreads < kMinThreads || prefs.MaxThreads > kMaxThreads) prefs.MaxThreads = kDefaultThreads;
+    if (prefs.MaxThreads < kMinThreads || prefs.MaxThreads > kMaxThreads) prefs.MaxThreads = DefaultMaxThreads();
     view_.setThreads(prefs.MaxThreads);
     view_.setOverwrite(prefs.OverwriteOutputFile);
     // The quality choice is not stored by OK, so an unknown value is only shown

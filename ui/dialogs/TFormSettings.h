@@ -39,7 +39,6 @@ class TFormSettings {
  public:
   static constexpr int kMinThreads = 1;
   static constexpr int kMaxThreads = 10;
-  static constexpr int kDefaultThreads = 4;
   // In English; the dialog shows them translated (context "Settings").
   static constexpr std::array<const char*, 5> kQualityItems = {
       NORVALE_TR_NOOP("Settings", "Default Quality (don't try to find better quality)"),
