@@ -221,6 +221,8 @@ void DownloadQueueThread::planConversion(Job& job) {
       info.postToMainWindow(UM_UPDATE_STATUS);
     };
     job.sourceInfo = env.probe->probe(job.source, &why, watch);
+    // The window weighs each file's share of the work by its length.
+    if (job.sourceInfo && job.sourceInfo->duration) info.locked_setSourceSeconds(*job.sourceInfo->duration);
     if (stopRequested.load()) {
       job.fail(info, "Stopped");
       return;
