@@ -4,14 +4,78 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
+
+using platform::MediaInfo;
+using platform::StreamInfo;
+using platform::StreamType;
 
 constexpr char kIncomplete[] = "The converter wrote an incomplete file";
 
 bool Asks(const std::vector<std::string>& arguments, const char* option) {
   return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
+}
+
+// Streams that run for a time of their own: a cover image, data (time codes,
+// chapters) and attachments (fonts) are left out of any length.
+bool Runs(const StreamInfo& stream) {
+  switch (stream.type) {
+    case StreamType::Video:
+      return !stream.attachedPicture;
+    case StreamType::Audio:
+    case StreamType::Subtitle:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The kinds of running streams the output holds: what the command kept, with
+// whatever -map, -vn, -an or -sn the full command line had.
+struct Kinds {
+  bool video = false;
+  bool audio = false;
+  bool subtitle = false;
+  bool has(StreamType type) const {
+    return type == StreamType::Video ? video : type == StreamType::Audio ? audio : subtitle;
+  }
+};
+
+Kinds KindsIn(const MediaInfo& info) {
+  Kinds kinds;
+  for (const StreamInfo& s : info.streams) {
+    if (!Runs(s)) continue;
+    if (s.type == StreamType::Video) kinds.video = true;
+    if (s.type == StreamType::Audio) kinds.audio = true;
+    if (s.type == StreamType::Subtitle) kinds.subtitle = true;
+  }
+  return kinds;
+}
+
+// How long the streams of these kinds run: the longest one when each says
+// its own length, else the container's. The container's length covers every
+// stream, also those the command dropped (6 s of picture beside 2 s of sound
+// is a 6 s file, and its sound alone 2 s), so it is only the fallback for
+// files whose streams do not all say (PCM sound in AVI).
+std::optional<double> LengthOf(const MediaInfo& info, const Kinds& kinds) {
+  std::optional<double> longest;
+  bool allKnown = true;
+  bool any = false;
+  for (const StreamInfo& s : info.streams) {
+    if (!Runs(s) || !kinds.has(s.type)) continue;
+    any = true;
+    // A stream that says 0 says nothing.
+    if (!s.duration || *s.duration <= 0) {
+      allKnown = false;
+      continue;
+    }
+    if (!longest || *s.duration > *longest) longest = s.duration;
+  }
+  if (any && allKnown) return longest;
+  return info.duration ? info.duration : longest;
 }
 
 }  // namespace
@@ -29,9 +93,14 @@ std::string CheckConvertedMedia(const platform::MediaInfo* source, const platfor
   if (source->firstVideo() && !Asks(arguments, "-vn") && !outputHasPicture) return "The converted file has no picture";
   if (source->hasAudio() && !Asks(arguments, "-an") && !outputHasSound) return "The converted file has no sound";
 
-  if (source->duration && output.duration && *source->duration > 0) {
-    double difference = *output.duration - *source->duration;
-    if (std::fabs(difference) > LengthTolerance(*source->duration))
+  // Only what was kept is compared: the sound alone of a clip whose picture
+  // runs longer, a film without the subtitles that outlast it.
+  const Kinds kept = KindsIn(output);
+  std::optional<double> sourceLength = LengthOf(*source, kept);
+  std::optional<double> outputLength = LengthOf(output, kept);
+  if (sourceLength && outputLength && *sourceLength > 0) {
+    double difference = *outputLength - *sourceLength;
+    if (std::fabs(difference) > LengthTolerance(*sourceLength))
       return difference < 0 ? kIncomplete : "The converted file is longer than the source";
   }
   return {};
