@@ -3,7 +3,6 @@
 #include "core/CommandLine.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -55,12 +54,12 @@ Kinds KindsIn(const MediaInfo& info) {
   return kinds;
 }
 
-// How long the streams of these kinds run: the longest one when each says
-// its own length, else the container's. The container's length covers every
-// stream, also those the command dropped (6 s of picture beside 2 s of sound
-// is a 6 s file, and its sound alone 2 s), so it is only the fallback for
-// files whose streams do not all say (PCM sound in AVI).
-std::optional<double> LengthOf(const MediaInfo& info, const Kinds& kinds) {
+// How long the source's streams of these kinds run: the longest one when
+// each says its own length, else the container's. The container's length
+// covers every stream, also those the command dropped (6 s of picture beside
+// 2 s of sound is a 6 s file, and its sound alone 2 s), so it is only the
+// fallback for files whose streams do not all say (PCM sound in AVI).
+std::optional<double> KeptLength(const MediaInfo& info, const Kinds& kinds) {
   std::optional<double> longest;
   bool allKnown = true;
   bool any = false;
@@ -93,15 +92,17 @@ std::string CheckConvertedMedia(const platform::MediaInfo* source, const platfor
   if (source->firstVideo() && !Asks(arguments, "-vn") && !outputHasPicture) return "The converted file has no picture";
   if (source->hasAudio() && !Asks(arguments, "-an") && !outputHasSound) return "The converted file has no sound";
 
-  // Only what was kept is compared: the sound alone of a clip whose picture
-  // runs longer, a film without the subtitles that outlast it.
-  const Kinds kept = KindsIn(output);
-  std::optional<double> sourceLength = LengthOf(*source, kept);
-  std::optional<double> outputLength = LengthOf(output, kept);
-  if (sourceLength && outputLength && *sourceLength > 0) {
-    double difference = *outputLength - *sourceLength;
-    if (std::fabs(difference) > LengthTolerance(*sourceLength))
-      return difference < 0 ? kIncomplete : "The converted file is longer than the source";
+  // The output holds only what was kept, so its own length is the
+  // container's. It must reach the length of what it kept of the source: the
+  // sound alone of a clip whose picture runs longer, a film without the
+  // subtitles that outlast it. It may run as long as the whole source, no
+  // longer: a sound that starts late is padded from the file's start (the
+  // audio profiles' first_pts=0), or keeps its place (an edit list).
+  const std::optional<double> kept = KeptLength(*source, KindsIn(output));
+  if (kept && output.duration && *kept > 0) {
+    if (*output.duration < *kept - LengthTolerance(*kept)) return kIncomplete;
+    const double whole = std::max(*kept, source->duration.value_or(0));
+    if (*output.duration > whole + LengthTolerance(whole)) return "The converted file is longer than the source";
   }
   return {};
 }

@@ -81,6 +81,10 @@ TEST(OutputCheck, ComparesTheStreamsTheCommandKept) {
       // 6 s of picture and 2 s of sound: the sound alone runs 2 s.
       {"the short sound of a longer picture, as MP3", Media(6, {{V, 6}, {A, 2}}), Media(2.04, {{A, 2.04}}), mp3, kFine},
       {"the short sound, cut shorter", Media(6, {{V, 6}, {A, 2}}), Media(1, {{A, 1}}), mp3, kIncomplete},
+      {"the short sound, run on past the source", Media(6, {{V, 6}, {A, 2}}), Media(7, {{A, 7}}), mp3, kLonger},
+      // A sound that starts 1.5 s late runs 4.5 s; padded from the file's
+      // start (first_pts=0), the MP3 runs 6 s.
+      {"a late sound, padded from the start", Media(6, {{V, 6}, {A, 4.5}}), Media(6.03, {{A, 6.03}}), mp3, kFine},
       {"the sound of a film, without its cover", Media(6, {{V, 6, true}, {A, 6}}), Media(6, {{A, 6}}), mp3, kFine},
       // Subtitles that run on after the picture: dropped (-sn, or picture
       // subtitles MP4 cannot hold), the film ends with its picture; kept, the
@@ -89,18 +93,19 @@ TEST(OutputCheck, ComparesTheStreamsTheCommandKept) {
        kFine},
       {"subtitles outlast the picture, kept", Media(10, {{V, 6}, {A, 6}, {T, 10}}),
        Media(10, {{V, 6}, {A, 6}, {T, 10}}), mp4, kFine},
-      {"subtitles kept, picture cut short", Media(10, {{V, 6}, {A, 6}, {T, 10}}), Media(6, {{V, 6}, {A, 6}, {T, 6}}),
-       mp4, kIncomplete},
+      {"subtitles kept, cut short", Media(10, {{V, 6}, {A, 6}, {T, 10}}), Media(6, {{V, 6}, {A, 6}, {T, 6}}), mp4,
+       kIncomplete},
       // Streams that do not all say their length: the container's, which
       // also counts what was dropped (PCM sound in AVI says none).
       {"a kept stream says no length", Media(6, {{V, 2}, {A, std::nullopt}}), Media(6, {{V, 2}, {A, 6}}), mp4, kFine},
       {"no stream says, output cut short", Media(60, {{V, {}}, {A, {}}}), Media(30, {{V, {}}, {A, {}}}), mp4,
        kIncomplete},
-      {"a stream length of 0 says nothing", Media(60, {{V, 0}, {A, 30}}), Media(60, {{V, 60}, {A, 60}}), mp4, kFine},
+      {"streams that say 0 s say nothing", Media(60, {{V, 0}, {A, 0}}), Media(30, {{V, 30}, {A, 30}}), mp4,
+       kIncomplete},
       {"no length anywhere: not compared", Media(std::nullopt, {{V, {}}, {A, {}}}), Media(3, {{V, 3}, {A, 3}}), mp4,
        kFine},
-      // Data streams (time codes) have no length of their own.
-      {"a longer data stream", Media(60, {{V, 60}, {A, 60}, {D, 90}}), Media(60, {{V, 60}, {A, 60}}), mp4, kFine},
+      // Data streams (time codes, chapters) have no running time of their own.
+      {"a longer data stream", Media(90, {{V, 60}, {A, 60}, {D, 90}}), Media(60, {{V, 60}, {A, 60}}), mp4, kFine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
