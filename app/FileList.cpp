@@ -1,5 +1,6 @@
 #include "app/FileList.h"
 
+#include "core/FileKey.h"
 #include "core/Translate.h"
 #include "platform/ErrorText.h"
 
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <unordered_map>
 
 std::vector<std::string> SplitFileList(std::string_view text, bool nulSeparated) {
   const char end = nulSeparated ? '\0' : '\n';
@@ -97,8 +99,12 @@ std::optional<Shard> ParseShard(std::string_view text, std::string* error) {
 }
 
 std::vector<std::string> TakeShard(const std::vector<std::string>& files, Shard shard) {
+  // Each file's position in the list with its later spellings folded away.
+  std::unordered_map<std::string, size_t> positions;
   std::vector<std::string> taken;
-  for (size_t i = static_cast<size_t>(shard.index); i < files.size(); i += static_cast<size_t>(shard.count))
-    taken.push_back(files[i]);
+  for (const std::string& file : files) {
+    auto [at, first] = positions.try_emplace(SameFileKey(file), positions.size());
+    if (at->second % static_cast<size_t>(shard.count) == static_cast<size_t>(shard.index)) taken.push_back(file);
+  }
   return taken;
 }

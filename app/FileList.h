@@ -23,7 +23,7 @@ std::vector<std::string> SplitFileList(std::string_view text, bool nulSeparated)
 std::optional<std::vector<std::string>> ReadFileList(const std::string& path, bool nulSeparated, std::string* error);
 
 // One machine's part of a list: the files whose position (from 0, in the
-// order given) modulo count is index.
+// order given, each file counted once) modulo count is index.
 struct Shard {
   int index = 0;
   int count = 1;
@@ -34,5 +34,9 @@ struct Shard {
 std::optional<Shard> ParseShard(std::string_view text, std::string* error);
 
 // The files of the shard, in their order. Every shard of one list must be
-// given the list in the same order; nothing is sorted here.
+// given the list in the same order; nothing is sorted here. A file listed
+// again under another spelling (a/same.avi, a/../a/same.avi; SameFileKey)
+// takes no position of its own: it goes with its first spelling's shard,
+// which names it as a duplicate as an unsharded run does, so no two shards
+// ever convert one file.
 std::vector<std::string> TakeShard(const std::vector<std::string>& files, Shard shard);

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
@@ -120,6 +121,9 @@ int main(int argc, char** argv) {
   std::string stubFolder = fs::path(NORVALE_STUB_CONVERTER).parent_path().string();
   setenv("PATH", (stubFolder + ":" + std::getenv("PATH")).c_str(), 1);
 
+  // The work folder's profiles.txt is read only when nobody else may write
+  // it or the folder, whatever the umask of the shell.
+  ::umask(022);
   std::string work = home + "/work";
   fs::create_directories(work + "/sources");
   std::string script = WriteConverterScript(work, seconds + 5);

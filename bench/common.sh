@@ -12,8 +12,10 @@ bench_home() {
 }
 
 # Makes $work (a temporary folder named after $1, removed on exit) with a
-# home inside it.
+# home inside it. Files written from here on are the user's alone (umask
+# 022): Norvale reads a profiles.txt in its working folder only then.
 bench_work_folder() {
+  umask 022
   work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-$1-XXXXXX")
   trap 'rm -rf -- "$work"' EXIT
   bench_home "$work/home"

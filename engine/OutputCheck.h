@@ -6,7 +6,10 @@
 
 // Whether a converter's finished output holds what the job promised, judged
 // from what the probe read back: the streams the source and the command lead
-// one to expect, and a length that matches the source's. A converter that
+// one to expect, and a length that matches the source's: at least that of
+// the source's streams of the kinds the output holds (picture, sound,
+// subtitles; the longest such stream by the probe's per-stream lengths, else
+// the source container's), at most the whole source's. A converter that
 // exits with 0 is not proof: ffmpeg does so after a trailer it could not
 // write, and a stand-in converter may write anything.
 //

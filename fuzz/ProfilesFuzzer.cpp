@@ -1,7 +1,8 @@
 // profiles.txt as a user may edit it. Properties: manufacturers, the devices
 // of one manufacturer and the formats of one device are each unique; no field
-// holds a "|" or a line end; reading the same text again into the tree adds
-// nothing (names and formats already there are reused).
+// holds a "|" or a line end; every extension is 1 to 8 letters and digits;
+// reading the same text again into the tree adds nothing (names and formats
+// already there are reused).
 #include "fuzz/FuzzCheck.h"
 #include "profiles/ProfileDatabase.h"
 
@@ -14,6 +15,11 @@
 namespace {
 
 bool Clean(const std::string& field) { return field.find_first_of("|\n") == std::string::npos; }
+
+bool PlainExtension(const std::string& ext) {
+  return !ext.empty() && ext.size() <= 8 &&
+         ext.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string::npos;
+}
 
 bool SameTree(const std::vector<Manufacturer>& a, const std::vector<Manufacturer>& b) {
   if (a.size() != b.size()) return false;
@@ -42,6 +48,7 @@ void CheckTree(const std::vector<Manufacturer>& tree) {
         for (const std::string* field :
              {&f.ext, &f.video_codec, &f.audio_codec, &f.kbps, &f.resolutions, &f.aspect_ratios, &f.exe, &f.cmd})
           FUZZ_CHECK(Clean(*field));
+        FUZZ_CHECK(PlainExtension(f.ext));
         for (size_t j = 0; j < i; ++j) FUZZ_CHECK(!(d.formats[j] == f));
       }
     }

@@ -271,15 +271,16 @@ class LinuxProcess : public Process {
 
   int pid() const override { return pid_; }
 
+  // The group is only ever signalled while its leader is not reaped: a
+  // zombie keeps its id, and so the group's, from being given to another
+  // process. Reaping comes last.
   void end(int graceMs) override {
     if (pid_ <= 0 || reaped_) return;
     if (graceMs > 0) {
       ::kill(-pid_, SIGTERM);
-      if (waitForExit(graceMs) == WaitResult::Exited) {
-        ::kill(-pid_, SIGKILL);  // grandchildren left in the group
-        return;
-      }
+      waitForLeaderEnd(graceMs);
     }
+    // The leader if it is still running, and grandchildren left in the group.
     ::kill(-pid_, SIGKILL);
     reap(0);
   }
@@ -290,16 +291,47 @@ class LinuxProcess : public Process {
     return false;
   }
 
+  // Whether the leader has ended (flags: WNOHANG to look, 0 to wait), left
+  // unreaped.
+  bool leaderEnded(int flags) {
+    siginfo_t info{};
+    int r;
+    do {
+      r = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | flags);
+    } while (r < 0 && errno == EINTR);
+    return r == 0 && info.si_pid == pid_;
+  }
+  // Waits at most timeoutMs for the leader to end, without reaping it.
+  void waitForLeaderEnd(int timeoutMs) {
+    if (leaderEnded(WNOHANG)) return;
+    if (pidFd_ >= 0) {
+      // Readable once the process has ended, reaped or not.
+      pollfd p{pidFd_, POLLIN, 0};
+      int r;
+      do {
+        r = ::poll(&p, 1, timeoutMs);
+      } while (r < 0 && errno == EINTR);
+      return;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline && !leaderEnded(WNOHANG))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
   bool reap(int flags) {
     if (reaped_) return true;
+    // Seen ended first and taken off the list of groups KillAllChildren
+    // signals, and only then reaped, so that it never signals a group whose
+    // id may already be someone else's.
+    if (!leaderEnded(flags)) return false;
+    untrack(pid_);
     int st = 0;
     pid_t r;
     do {
-      r = ::waitpid(pid_, &st, flags);
+      r = ::waitpid(pid_, &st, 0);
     } while (r < 0 && errno == EINTR);
     if (r != pid_) return false;
     reaped_ = true;
-    untrack(pid_);
     if (WIFEXITED(st)) {
       status_.exited = true;
       status_.code = WEXITSTATUS(st);

@@ -51,8 +51,10 @@ struct StreamInfo {
 
   std::string language;  // the language tag as written ("eng", "und")
   bool isDefault = false;
-  bool attachedPicture = false;    // a cover image, not a moving picture
-  std::optional<double> duration;  // seconds
+  bool attachedPicture = false;  // a cover image, not a moving picture
+  // Seconds: the stream's own figure, else its DURATION tag (Matroska and
+  // WebM give their streams no length but that tag).
+  std::optional<double> duration;
 };
 
 struct MediaInfo {

@@ -10,6 +10,7 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 #include <limits>
@@ -114,6 +115,28 @@ int Rotation(const QJsonObject& stream, const QJsonObject& tags) {
   return 0;
 }
 
+// "01:02:03.500000000", Matroska's DURATION tag, as seconds; nullopt for
+// anything else.
+std::optional<double> TagDuration(const QJsonObject& tags) {
+  QString text;
+  for (auto it = tags.begin(); it != tags.end(); ++it) {
+    if (it.key().compare(QLatin1String("duration"), Qt::CaseInsensitive) == 0 && it.value().isString())
+      text = it.value().toString();
+  }
+  const QStringList parts = text.split(QLatin1Char(':'));
+  if (parts.size() != 3) return std::nullopt;
+  bool okHours = false;
+  bool okMinutes = false;
+  bool okSeconds = false;
+  int hours = parts[0].toInt(&okHours);
+  int minutes = parts[1].toInt(&okMinutes);
+  double seconds = parts[2].toDouble(&okSeconds);
+  if (!okHours || !okMinutes || !okSeconds || hours < 0 || minutes < 0 || minutes > 59 || !std::isfinite(seconds) ||
+      seconds < 0 || seconds >= 60)
+    return std::nullopt;
+  return hours * 3600.0 + minutes * 60.0 + seconds;
+}
+
 StreamType TypeOf(const std::string& codecType) {
   if (codecType == "video") return StreamType::Video;
   if (codecType == "audio") return StreamType::Audio;
@@ -156,6 +179,7 @@ StreamInfo ReadStream(const QJsonObject& s) {
   info.isDefault = Integer(disposition, "default").value_or(0) != 0;
   info.attachedPicture = Integer(disposition, "attached_pic").value_or(0) != 0;
   info.duration = NonNegative(s, "duration");
+  if (!info.duration) info.duration = TagDuration(tags);
   return info;
 }
 

@@ -53,10 +53,16 @@ struct Manufacturer {
 // The converter (exe) must be a plain program name, looked for in 3rdparty/
 // beside the program and then on PATH: a format whose converter holds a "/"
 // or is "." or ".." is left out, and one warning names every such line by its
-// number and converter.
+// number and converter. Likewise a format whose extension (ext) is not 1 to 8
+// ASCII letters and digits, with a warning of its own.
 void ReadProfiles(std::istream& in, std::vector<Manufacturer>& manufacturers);
 
-// Where profiles.txt is: the working directory first (a user's own copy wins),
-// then beside the running program, then the installed data folder. nullopt
-// when none of them holds a readable file.
+// Where profiles.txt is. The working folder's copy comes first, but only
+// when nobody else can have written it (the user's own file, written by
+// neither its group nor others, in a folder likewise the user's or root's;
+// no link); otherwise the debug log says why and the search goes on. Then
+// the user's own, $XDG_CONFIG_HOME/Norvale/profiles.txt (~/.config when
+// unset), which wins over the shipped one: beside the running program, then
+// in the installed data folder. nullopt when none of them holds a readable
+// file.
 std::optional<std::string> FindProfilesFile();

@@ -241,6 +241,13 @@
     </message>
 </context>
 <context>
+    <name>MSG_EXTENSION_NOT_PLAIN</name>
+    <message>
+        <source>A file format (ext) in profiles.txt must be the output file&apos;s extension without the dot: 1 to 8 letters and digits. These formats are left out:</source>
+        <translation>Ein Dateiformat (ext) in profiles.txt muss die Endung der Ausgabedatei ohne Punkt sein: 1 bis 8 Buchstaben und Ziffern. Diese Formate werden ausgelassen:</translation>
+    </message>
+</context>
+<context>
     <name>MSG_NOTICE</name>
     <message>
         <source>Notice</source>

@@ -241,6 +241,13 @@
     </message>
 </context>
 <context>
+    <name>MSG_EXTENSION_NOT_PLAIN</name>
+    <message>
+        <source>A file format (ext) in profiles.txt must be the output file&apos;s extension without the dot: 1 to 8 letters and digits. These formats are left out:</source>
+        <translation>Un format de fichier (ext) dans profiles.txt doit être l&apos;extension du fichier de sortie sans le point&#xa0;: 1 à 8 lettres et chiffres. Ces formats sont laissés de côté&#xa0;:</translation>
+    </message>
+</context>
+<context>
     <name>MSG_NOTICE</name>
     <message>
         <source>Notice</source>

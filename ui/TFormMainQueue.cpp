@@ -2,6 +2,7 @@
 // the handlers that change rows when workers report.
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
+#include "core/FileKey.h"
 #include "core/SysUtils.h"
 #include "core/Translate.h"
 #include "engine/DownloadQueue.h"
@@ -16,7 +17,6 @@
 #include "ui/TFormMain.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 
 namespace {
@@ -82,17 +82,6 @@ bool TFormMain::UnlockSuggest(const char* file, int line) {
   windowThread_.AssertOnThread();
   return Release({suggestMutex_.get(), suggestLockOwner, LOG_SUGGEST_LOCK, "Suggest", "suggestLock"}, file, line);
 }
-
-namespace {
-
-// One file however it was written ("clips/../clips/a.avi", a link to it).
-std::string SameFileKey(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path key = std::filesystem::weakly_canonical(path, ec);
-  return ec ? path : key.string();
-}
-
-}  // namespace
 
 int TFormMain::UnfinishedRowOf(const std::string& fileKey) {
   QueueListView& list = view_.queueList();

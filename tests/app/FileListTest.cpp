@@ -17,40 +17,54 @@ using Names = std::vector<std::string>;
 using namespace std::string_literals;
 
 // Every shard of a list, for several lengths and counts: each file lands in
-// exactly one shard, in its list order, shards differ in size by at most one,
-// and together they are the list. Duplicate names count as separate files.
+// exactly one shard, in its list order, and together they are the list. A
+// file listed again, by the same name or another spelling of it, takes no
+// position: it goes with its first listing, so no two shards get one file.
 TEST(Shard, EveryFileInExactlyOneShard) {
   for (size_t length : {0u, 1u, 2u, 7u, 8u, 9u, 100u}) {
+    // The files, and for each entry of the list the file it names.
+    Names files;
+    for (size_t i = 0; i < length; ++i) files.push_back("file" + std::to_string(i % 5) + "-" + std::to_string(i));
     Names list;
-    for (size_t i = 0; i < length; ++i) list.push_back("file" + std::to_string(i % 5) + "-" + std::to_string(i));
-    if (length > 3) list[3] = list[1];  // the same path twice
-    for (int count : {1, 2, 3, 8, 10, 101}) {
-      SCOPED_TRACE("length " + std::to_string(length) + ", shards " + std::to_string(count));
-      std::map<std::string, int> seen;
-      size_t total = 0;
-      size_t smallest = length, largest = 0;
-      for (int index = 0; index < count; ++index) {
-        Names part = TakeShard(list, Shard{index, count});
-        total += part.size();
-        smallest = std::min(smallest, part.size());
-        largest = std::max(largest, part.size());
-        // In list order: the shard's n-th file is the list's (index + n*count)-th.
-        for (size_t n = 0; n < part.size(); ++n) {
-          size_t position = static_cast<size_t>(index) + n * static_cast<size_t>(count);
-          ASSERT_LT(position, list.size());
-          EXPECT_EQ(part[n], list[position]);
-          ++seen[part[n]];
-        }
-      }
-      EXPECT_EQ(total, list.size());
-      std::map<std::string, int> expected;
-      for (const std::string& name : list) ++expected[name];
-      EXPECT_EQ(seen, expected);
-      if (length > 0) {
-        EXPECT_LE(largest - smallest, 1u);
+    std::vector<size_t> fileOf;
+    for (size_t i = 0; i < length; ++i) {
+      list.push_back(files[i]);
+      fileOf.push_back(i);
+      // Every third file again, once by its name and once as "./name",
+      // after the next one.
+      if (i >= 1 && (i - 1) % 3 == 0) {
+        list.insert(list.end(), {files[i - 1], "./" + files[i - 1]});
+        fileOf.insert(fileOf.end(), {i - 1, i - 1});
       }
     }
+    for (int count : {1, 2, 3, 8, 10, 101}) {
+      SCOPED_TRACE("length " + std::to_string(length) + ", shards " + std::to_string(count));
+      Names together;
+      for (int index = 0; index < count; ++index) {
+        // The files at positions index, index + count, … with their repeats.
+        Names expected;
+        for (size_t e = 0; e < list.size(); ++e)
+          if (fileOf[e] % static_cast<size_t>(count) == static_cast<size_t>(index)) expected.push_back(list[e]);
+        Names part = TakeShard(list, Shard{index, count});
+        EXPECT_EQ(part, expected) << "shard " << index;
+        together.insert(together.end(), part.begin(), part.end());
+      }
+      EXPECT_EQ(together.size(), list.size());
+    }
   }
+}
+
+// The same file under other spellings, with real files: a folder and back,
+// a link to it. They go to one shard, the first spelling's; the next file
+// takes the next position, as if the list held each file once.
+TEST(Shard, SpellingsOfOneFileGoToOneShard) {
+  const std::string dir = testing_support::MakeTempDir("shard");
+  const std::string same = testing_support::WriteFile(dir + "a/same.avi", "x");
+  const std::string other = testing_support::WriteFile(dir + "a/other.avi", "x");
+  ASSERT_EQ(::symlink(same.c_str(), (dir + "link.avi").c_str()), 0);
+  const Names list = {same, dir + "a/../a/same.avi", dir + "link.avi", other};
+  EXPECT_EQ(TakeShard(list, Shard{0, 2}), (Names{same, dir + "a/../a/same.avi", dir + "link.avi"}));
+  EXPECT_EQ(TakeShard(list, Shard{1, 2}), (Names{other}));
 }
 
 TEST(Shard, ParsesKOverN) {

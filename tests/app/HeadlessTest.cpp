@@ -303,6 +303,11 @@ TEST_F(HeadlessTest, ShardsOfAListFromStandardInput) {
     fs::copy_file(clip, dir + names[i] + ".avi");
     if (i > 0) list += dir + names[i] + ".avi" + '\0';
   }
+  // The argument again under another spelling, at a position of shard 1: it
+  // goes with its first spelling to shard 0, which names it as a duplicate;
+  // shard 1 never converts it.
+  fs::create_directory(dir + "a");
+  list += dir + "a/../argument.avi" + '\0';
   std::string listFile = testing_support::WriteFile(dir + "list", list);
 
   std::set<std::string> converted;
@@ -313,11 +318,16 @@ TEST_F(HeadlessTest, ShardsOfAListFromStandardInput) {
                                  "--files-from", "-", "--shard", std::to_string(shard) + "/2", "argument.avi"},
                                 listFile);
     size_t share = shard == 0 ? 4 : 3;
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("Shard " + std::to_string(shard) + "/2: " + std::to_string(share) + " of 7 files"),
-              std::string::npos)
+    ASSERT_EQ(r.exitCode, shard == 0 ? 1 : 0) << r.output;
+    EXPECT_NE(
+        r.output.find("Shard " + std::to_string(shard) + "/2: " + std::to_string(shard == 0 ? 5 : 3) + " of 8 files"),
+        std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find(std::to_string(share) + " converted, 0 failed"), std::string::npos) << r.output;
+    EXPECT_NE(
+        r.output.find(std::to_string(share) + " converted, 0 failed, " + (shard == 0 ? "1" : "0") + " not queued"),
+        std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("\"argument.avi\" is already in the list") != std::string::npos, shard == 0) << r.output;
     // Positions 0, 2, 4, 6 and 1, 3, 5: the argument first, then the list in its order.
     std::set<std::string> here;
     for (auto& e : fs::directory_iterator(out)) here.insert(e.path().stem().string());
@@ -334,7 +344,7 @@ TEST_F(HeadlessTest, ShardsOfAListFromStandardInput) {
                                   "--null", "--files-from", "-", "--shard", "9/10", "argument.avi"},
                                  listFile);
   EXPECT_EQ(idle.exitCode, 0) << idle.output;
-  EXPECT_NE(idle.output.find("Shard 9/10: 0 of 7 files"), std::string::npos) << idle.output;
+  EXPECT_NE(idle.output.find("Shard 9/10: 0 of 8 files"), std::string::npos) << idle.output;
   EXPECT_NE(idle.output.find("0 converted, 0 failed"), std::string::npos) << idle.output;
 }
 

@@ -88,6 +88,61 @@ TEST_F(RealConverter, AwkwardFileNamesConvertAsPlainFiles) {
   EXPECT_EQ(FilesIn(out).size(), names.size());
 }
 
+// Outputs that keep only some of the source's streams are as long as what
+// they keep: the 2 s sound of a clip with 6 s of picture, as an MP3, and a
+// Matroska film without the subtitles that run on after its picture (its
+// streams' lengths are tags); both used to be rejected as incomplete. A
+// sound that starts late, padded from the file's start as the shipped MP3
+// formats do, runs as long as the whole source, not longer.
+TEST_F(RealConverter, AnOutputIsAsLongAsTheStreamsItKeeps) {
+  const std::string srt = testing_support::WriteFile(sources + "late.srt",
+                                                     "1\n00:00:01,000 --> 00:00:02,000\nfirst\n\n"
+                                                     "2\n00:00:09,000 --> 00:00:10,000\nlast\n\n");
+  const std::vector<std::string> picture = {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=15:duration=6"};
+  const std::string mp3 =
+      "-y -i @INPUT@ -sn -dn -vn -c:a libmp3lame -b:a 128k -ac 2 -af aresample=async=1:first_pts=0 -f mp3 @OUTPUT@";
+  struct Case {
+    std::string source;
+    std::vector<std::string> make;  // ffmpeg's arguments after the picture
+    std::string cmd;
+    std::string ext;
+    std::string status;
+  };
+  const std::vector<Case> cases = {
+      {sources + "short sound.mp4",
+       {"-f", "lavfi", "-i", "sine=duration=2", "-c:v", "mpeg4", "-c:a", "aac"},
+       mp3,
+       "mp3",
+       "Done"},
+      {sources + "late sound.mp4",
+       {"-itsoffset", "1.5", "-f", "lavfi", "-i", "sine=duration=4.5", "-c:v", "mpeg4", "-c:a", "aac"},
+       mp3,
+       "mp3",
+       "Done"},
+      {sources + "late subtitles.mkv",
+       {"-f", "lavfi", "-i", "sine=duration=6", "-i", srt, "-map", "0:v", "-map", "1:a", "-map", "2:s", "-c:v", "mpeg4",
+        "-c:a", "aac", "-c:s", "srt"},
+       "-y -i @INPUT@ -sn -dn -c:v mpeg4 -s 96x72 -c:a aac -b:a 64k -f mp4 @OUTPUT@",
+       "mp4",
+       "Done (subtitles not kept)"},
+  };
+  MainWindowDouble window(2, out, true, engine_test::SystemProbe());
+  std::vector<MyVideo*> jobs;
+  for (const Case& c : cases) {
+    std::vector<std::string> make = {"ffmpeg", "-nostdin", "-y", "-loglevel", "error"};
+    make.insert(make.end(), picture.begin(), picture.end());
+    make.insert(make.end(), c.make.begin(), c.make.end());
+    make.push_back(c.source);
+    testing_support::ProgramResult made = testing_support::RunProgram(make);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    jobs.push_back(window.addJob(c.source, "ffmpeg", c.cmd, c.ext));
+  }
+  ASSERT_TRUE(window.runUntilAllDone(std::chrono::seconds(120)));
+  for (size_t i = 0; i < jobs.size(); ++i)
+    EXPECT_EQ(window.records[jobs[i]->id].finalStatus, cases[i].status) << cases[i].source;
+  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"late sound.mp3", "late subtitles.mp4", "short sound.mp3"}));
+}
+
 // What the probe already rejected never starts a converter.
 TEST_F(RealConverter, InputsWithNothingToConvertFailBeforeAnyConverterStarts) {
   struct Counting : platform::ProcessFactoryWrapper {

@@ -132,7 +132,8 @@ TEST_F(MediaProbeTest, ClipsAreDescribed) {
          EXPECT_EQ(m.streams[0].channelLayout, "5.1(side)");
          EXPECT_EQ(m.streams[0].sampleRate, 48000);
          EXPECT_EQ(m.streams[0].language, "ger");
-         EXPECT_FALSE(m.streams[0].duration);  // Matroska keeps it in a tag
+         // Matroska gives it only as a tag, read as the stream's length.
+         EXPECT_NEAR(m.streams[0].duration.value_or(0), 0.3, 0.1);
          ASSERT_TRUE(m.duration);
          EXPECT_NEAR(*m.duration, 0.3, 0.1);
        }},
@@ -282,15 +283,19 @@ TEST(ParseProbeJson, FieldsNotSeenInTheClips) {
        "r_frame_rate": "0/0", "duration": "2.25", "level": -99, "bit_rate": "N/A"},
       {"index": 3, "codec_type": "video", "tags": {"rotate": "-90"}, "width": -5, "height": 1.5},
       {"index": 4, "codec_type": "attachment", "codec_name": "ttf", "channels": "many"},
-      {"index": 5, "codec_type": "subtitle", "disposition": {"default": 0}}
+      {"index": 5, "codec_type": "subtitle", "disposition": {"default": 0}},
+      {"index": 6, "codec_type": "audio", "tags": {"DURATION": "01:02:03.500000000"}},
+      {"index": 7, "codec_type": "audio", "tags": {"duration": "00:00:07.25"}, "duration": "1.5"},
+      {"index": 8, "codec_type": "audio", "tags": {"DURATION": "00:61:00.000000000"}},
+      {"index": 9, "codec_type": "audio", "tags": {"DURATION": "12.5"}}
     ],
     "format": {"format_name": "mov,mp4,m4a,3gp,3g2,mj2", "size": "N/A", "bit_rate": "128000"}
   })";
   std::string error;
   std::optional<MediaInfo> m = platform::ParseProbeJson(json, &error);
   ASSERT_TRUE(m) << error;
-  ASSERT_EQ(m->streams.size(), 6u);
-  EXPECT_EQ(m->duration, 2.25);  // none for the container: the longest stream's
+  ASSERT_EQ(m->streams.size(), 10u);
+  EXPECT_EQ(m->duration, 3723.5);  // none for the container: the longest stream's
   EXPECT_FALSE(m->size);
   EXPECT_EQ(m->bitRate, 128000);
 
@@ -310,6 +315,12 @@ TEST(ParseProbeJson, FieldsNotSeenInTheClips) {
   EXPECT_EQ(m->streams[4].channels, 0);
   EXPECT_EQ(m->streams[5].type, StreamType::Subtitle);
   EXPECT_FALSE(m->streams[5].isDefault);
+  // Matroska's DURATION tag stands in for a stream length, never over one;
+  // a tag that is no "H:MM:SS.f" time says nothing.
+  EXPECT_EQ(m->streams[6].duration, 3723.5);
+  EXPECT_EQ(m->streams[7].duration, 1.5);
+  EXPECT_FALSE(m->streams[8].duration);
+  EXPECT_FALSE(m->streams[9].duration);
 }
 
 }  // namespace

@@ -106,6 +106,34 @@ TEST(ProcessTest, WaitTimesOutAndEndStopsTheWholeGroup) {
   EXPECT_NE(kill(grandchild, 0), 0);
 }
 
+// A grandchild that ignores SIGTERM outlives its parent, which dies of it:
+// end() still kills it, signalling the group while the dead leader is not yet
+// reaped (its id, and the group's, cannot have been given to another
+// process), and reaps the leader only then.
+TEST(ProcessTest, EndKillsWhatIgnoresTermAfterTheLeaderDied) {
+  auto p = Start({"sh", "-c", "trap '' TERM; sleep 30 & trap - TERM; echo $!; wait"});
+  std::string out;
+  char buf[64];
+  while (out.find('\n') == std::string::npos) {
+    ASSERT_NE(p->waitForEvent(-1), Process::WaitResult::Exited) << out;
+    while (int n = p->readOutput(buf, sizeof buf)) out.append(buf, static_cast<size_t>(n));
+  }
+  pid_t grandchild = std::stoi(out);
+  p->end(10000);
+  EXPECT_EQ(p->waitForExit(0), Process::WaitResult::Exited);
+  EXPECT_TRUE(p->exitStatus().signaled);
+  EXPECT_EQ(p->exitStatus().signal, SIGTERM);  // the leader ended by the first signal
+  EXPECT_EQ(platform::LiveChildCount(), 0);
+  // Gone, or a zombie waiting for whoever adopted it.
+  auto gone = [&] {
+    std::string stat = testing_support::ReadFile("/proc/" + std::to_string(grandchild) + "/stat");
+    size_t close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0);
+  };
+  for (int i = 0; i < 250 && !gone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(gone());
+}
+
 // The worker's only wait: without a time limit every wait below must end by
 // itself, for the reason named, or the test hangs.
 TEST(ProcessTest, WaitForEventWakesForOutputAnInterruptAndTheEnd) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -40,6 +42,10 @@ extern "C" const char* __tsan_default_suppressions() {
 #endif
 
 int main(int argc, char** argv) {
+  // Files the tests write are the user's alone, whatever the umask of the
+  // shell that runs them: a profiles.txt its group may write is not read
+  // from the working folder.
+  ::umask(022);
   std::string base = platform::UseTemporaryHome("norvale-test");
   if (base.empty()) return 3;
   testing_support::SetTempHome(base);

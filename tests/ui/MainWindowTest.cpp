@@ -391,6 +391,11 @@ TEST_F(MainWindowTest, ReadmeScreenshot) {
   qtForm.reset();
   std::filesystem::copy_file(NORVALE_SOURCE_DIR "/profiles.txt", dir + "profiles.txt",
                              std::filesystem::copy_options::overwrite_existing);
+  // Read from the working folder only when its group may not write it; a
+  // checkout made under umask 002 would pass that mode on.
+  std::filesystem::permissions(dir + "profiles.txt",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_read | std::filesystem::perms::others_read);
   window = std::make_unique<MainWindow>();
   qtForm = std::make_unique<TFormMain>(qtLoop, *window, TFormMain::Options{});
   window->attach(*qtForm);
