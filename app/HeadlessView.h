@@ -33,7 +33,6 @@ class HeadlessView : public MainWindowView, public platform::MessageBoxes {
   void setDeleteEnabled(bool) override {}
   std::string saveToText() const override { return saveTo_; }
   void setSaveToText(const std::string& text) override { saveTo_ = text; }
-  void focusSaveTo() override {}
   int clientHeight() const override { return 432; }
   void setClientHeight(int) override {}
   bool advancedVisible() const override { return true; }

@@ -26,7 +26,6 @@ class MainWindowView {
   // change handler; the logic runs it itself where that is wanted.
   virtual std::string saveToText() const = 0;
   virtual void setSaveToText(const std::string& text) = 0;
-  virtual void focusSaveTo() = 0;
 
   virtual int clientHeight() const = 0;
   virtual void setClientHeight(int height) = 0;

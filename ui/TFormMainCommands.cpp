@@ -144,6 +144,7 @@ void TFormMain::ButtonDeleteURLClick() {
     return;
   }
   bool removed = false;
+  int removedRow = -1;
   {
     GridLockScope grid(*this, __FILE_NAME__, __LINE__);
     DebugLog(LOG_GENERAL, "TFormMain::ButtonDeleteURLClick: Clear site from list");
@@ -163,6 +164,7 @@ void TFormMain::ButtonDeleteURLClick() {
           if (queue_) queue_->removeSite(job);
           DeleteRow(row);
           removed = true;
+          removedRow = row;
         }
       }
     } catch (...) {
@@ -172,6 +174,11 @@ void TFormMain::ButtonDeleteURLClick() {
     DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock download queue");
     if (queue_) queue_->UnlockQueue(__FILE_NAME__, __LINE__);
     DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
+    // Delete pressed again goes on down the list, but only through rows it
+    // removes: landing on a converting row would make the next press ask to
+    // stop it.
+    MyVideo* next = removed && removedRow < list.rowCount() ? list.rowData(removedRow) : nullptr;
+    if (next && (next->done || next->queued)) list.selectRow(removedRow);
   }
   ListviewQueueSelectItem();
   UpdateOverview();
@@ -275,15 +282,18 @@ void TFormMain::ConvertAgainClick() {
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();
   MyVideo* job = list.rowData(row);
-  std::string source = job->url;
-  if (!IsDoneStatus(list.subText(row, 2))) {
-    // The new row takes the old one's place; a converted one stays, as it
-    // names a file that exists.
+  // The row itself goes back to the queue, at its end, with the device
+  // chosen now; it stays selected. It is replaced only once its new job
+  // exists: a file already waiting elsewhere in the list, or a device with
+  // no format, leaves it as it was.
+  int32_t id = job->id;
+  if (AddFileToQueue(job->url) == Added::Row) {
     LOCK_GRID();
-    DeleteRow(row);
+    int old = list.rowOfJob(id);
+    if (old >= 0) DeleteRow(old);
+    list.selectRow(list.rowCount() - 1);
     UNLOCK_GRID();
   }
-  AddFileToQueue(source);
   ListviewQueueSelectItem();
 }
 

@@ -30,7 +30,6 @@ class RecordingView : public MainWindowView {
   void setDeleteEnabled(bool enabled) override { deleteEnabled = enabled; }
   std::string saveToText() const override { return saveTo; }
   void setSaveToText(const std::string& text) override { saveTo = text; }
-  void focusSaveTo() override {}
   int clientHeight() const override { return height; }
   void setClientHeight(int h) override { height = h; }
   bool advancedVisible() const override { return advanced; }

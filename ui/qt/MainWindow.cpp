@@ -322,16 +322,16 @@ void MainWindow::buildShortcuts(TFormMain& form) {
   }
 }
 
-// Tab goes as one reads: the list (or the picture), the buttons beside it,
-// the folder, the badge, the device, Settings, then the fold and what it
-// shows.
+// Tab starts where a first conversion starts: the picture's "Add your
+// videos" (or the list in its place), then the device, then the list and
+// the rest as one reads; the badge, which leaves for a web page, comes last.
 void MainWindow::setTabOrder() {
-  std::vector<QWidget*> order = {placeholder_, list_};
+  std::vector<QWidget*> order = {placeholder_, choiceCombos_[0], choiceCombos_[1], list_};
   for (QPushButton* b : buttons_)
     if (b != button("Settings")) order.push_back(b);
-  order.insert(order.end(), {editSaveTo_, browseSaveTo_, socialBadge_, choiceCombos_[0], choiceCombos_[1],
-                             button("Settings"), labelAdvanced_});
+  order.insert(order.end(), {editSaveTo_, browseSaveTo_, button("Settings"), labelAdvanced_});
   order.insert(order.end(), choiceCombos_.begin() + 2, choiceCombos_.end());
+  order.push_back(socialBadge_);
   for (size_t i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
@@ -468,8 +468,6 @@ void MainWindow::setSaveToText(const std::string& text) {
   editSaveTo_->setText(Text(text));
   editSaveTo_->setToolTip(Text(text));
 }
-
-void MainWindow::focusSaveTo() { editSaveTo_->setFocus(); }
 
 int MainWindow::clientHeight() const { return height(); }
 

@@ -39,7 +39,6 @@ class MainWindow : public QWidget, public MainWindowView {
   void setDeleteEnabled(bool enabled) override;
   std::string saveToText() const override;
   void setSaveToText(const std::string& text) override;
-  void focusSaveTo() override;
   int clientHeight() const override;
   void setClientHeight(int height) override;
   bool advancedVisible() const override;

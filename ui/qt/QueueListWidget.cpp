@@ -155,6 +155,10 @@ int QueueListWidget::appendRow(const std::string& caption, const std::vector<std
 
 void QueueListWidget::deleteRows(int first, int count) {
   if (count <= 0) return;
+  // Left alone, the view would move the selection to a neighbour, often a
+  // converting row that the next Delete would then offer to stop.
+  auto removed = [&](int row) { return row >= first && row < first + count; };
+  if (removed(selectedRow()) || removed(currentIndex().row())) selectionModel()->clear();
   model_->beginRemove(first, first + count - 1);
   rows_.deleteRows(first, count);
   model_->endRemove();
@@ -163,6 +167,16 @@ void QueueListWidget::deleteRows(int first, int count) {
 int QueueListWidget::selectedRow() const {
   const QModelIndexList selected = selectionModel()->selectedRows();
   return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void QueueListWidget::selectRow(int row) {
+  if (row < 0 || row >= rows_.rowCount()) {
+    selectionModel()->clear();
+    return;
+  }
+  QModelIndex index = model_->index(row, 0);
+  selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  scrollTo(index);
 }
 
 void QueueListWidget::setCaption(int row, const std::string& text) {

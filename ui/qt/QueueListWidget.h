@@ -25,6 +25,7 @@ class QueueListWidget : public QTreeView, public QueueListView {
   int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) override;
   void deleteRows(int first, int count) override;
   int selectedRow() const override;
+  void selectRow(int row) override;
   void setCaption(int row, const std::string& text) override;
   void setSubText(int row, int index, const std::string& text) override;
   void setRowToolTip(int row, const std::string& text) override;

@@ -1,0 +1,176 @@
+#include "core/Configuration.h"
+#include "tests/ui/WindowTestSupport.h"
+#include "ui/qt/MainWindow.h"
+#include "ui/qt/PlaceholderPicture.h"
+#include "ui/qt/QueueListWidget.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace {
+
+// The real window on the offscreen platform, driven from the keyboard and
+// the pointer as a user would, with one conversion at a time.
+class MainWindowKeysTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    std::filesystem::remove(Configuration::SettingsPath());
+    Preferences& p = Config().prefs;
+    p.WindowX = p.WindowY = p.WindowWidth = p.WindowHeight = 0;
+    p.AdvancedOptionsShown = true;
+    p.MaxThreads = 1;
+    MakeApplication();
+    OpenWindow();
+  }
+
+  void Activate() {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+
+  QueueListWidget& List() const { return *window->listviewQueue(); }
+
+  int RowOf(const std::string& caption) const {
+    for (int r = 0; r < List().rowCount(); ++r)
+      if (List().caption(r) == caption) return r;
+    return -1;
+  }
+
+  void ClickRow(int row) {
+    QRect cell = List().visualRect(List().model()->index(row, 0));
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, cell.center());
+  }
+
+  std::string SelectedCaption() const {
+    int row = List().selectedRow();
+    return row < 0 ? "" : List().caption(row);
+  }
+};
+
+// The name a screen reader hears for the focused control.
+std::string FocusedName() {
+  QWidget* focused = QApplication::focusWidget();
+  return focused ? focused->accessibleName().toStdString() : "(nothing)";
+}
+
+// Focus starts on the main action; Tab then reaches the device, the list
+// and the rest as one reads, the badge last, and comes round again.
+TEST_F(MainWindowKeysTest, TabStartsOnAddYourVideosThenTheDevice) {
+  EXPECT_EQ(window->focusWidget(), window->imageListview());
+  Activate();
+  EXPECT_EQ(QApplication::focusWidget(), window->imageListview());
+  const char* order[] = {"Add your videos",
+                         "Manufacturer",
+                         "Device",
+                         "Add file(s)",
+                         "About",
+                         "Help",
+                         "Show videos",
+                         "Save to folder",
+                         "Select folder to save videos to",
+                         "Settings",
+                         "Advanced options",
+                         "File format",
+                         "Video codec",
+                         "Audio codec",
+                         "Kbps",
+                         "Resolution",
+                         "Aspect ratio",
+                         "Follow us",
+                         "Add your videos"};
+  // Controls that are off (the advanced drop-downs for a device with a
+  // fixed format, Delete with nothing selected) are passed over.
+  std::vector<std::string> expected;
+  for (const char* name : order) {
+    QWidget* named = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if (w->accessibleName() == name) named = w;
+    ASSERT_NE(named, nullptr) << name;
+    if (named->isEnabled()) expected.push_back(name);
+  }
+  std::vector<std::string> visited;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    visited.push_back(FocusedName());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(visited, expected);
+
+  // With rows, the list stands where the picture was, after the device.
+  qtForm->AddFileToQueue(Source("clip.avi"));
+  ProcessUntil([&] { return List().subText(0, 2) == "Done"; });
+  ClickRow(0);  // Delete from list is on with a row selected
+  window->socialBadge()->setFocus();
+  visited.clear();
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(FocusedName());
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"Manufacturer", "Device", "Videos to convert", "Add file(s)",
+                                               "Delete from list"}));
+}
+
+// Delete and "Convert again" never leave the selection on a converting row,
+// so a second Delete never offers to stop a conversion the user did not
+// pick; a finished row converted again is that same row, queued anew.
+TEST_F(MainWindowKeysTest, DeleteAndConvertAgainKeepTheSelectionOffConvertingRows) {
+  qtForm->AddFileToQueue(Source("a.avi"));
+  qtForm->AddFileToQueue(Source("z.avi"));
+  ProcessUntil([&] { return List().rowCount() == 2 && List().subText(1, 2) == "Done"; });
+  qtForm->AddFileToQueue(Source("b-slow.avi"));
+  qtForm->AddFileToQueue(Source("c.avi"));
+  ProcessUntil([&] { return List().subText(2, 2) == "Converting"; });
+  Activate();
+
+  // Any question is recorded and answered "Keep converting", so a wrong
+  // question cannot hang the test.
+  std::vector<std::string> asked;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible()) continue;
+      asked.push_back(box->text().toStdString());
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == "Keep converting") b->click();
+    }
+  });
+  answerer.start(20);
+
+  ClickRow(RowOf("z.avi"));
+  qtForm->ConvertAgainClick();
+  EXPECT_EQ(List().rowCount(), 4);
+  EXPECT_EQ(SelectedCaption(), "z.avi");
+  EXPECT_EQ(List().selectedRow(), 3);
+  EXPECT_EQ(List().subText(3, 2), "Queued");
+
+  struct Step {
+    const char* click;  // nullptr: Delete again, with what is selected
+    const char* selectedAfter;
+    int rowsAfter;
+  } steps[] = {
+      {"a.avi", "", 3},       // b-slow.avi, converting, takes its place
+      {nullptr, "", 3},       // nothing selected: nothing happens
+      {"c.avi", "z.avi", 2},  // a waiting row takes its place
+      {nullptr, "", 1},       // z.avi was the last row
+  };
+  for (const Step& step : steps) {
+    std::string name = step.click ? step.click : "again";
+    if (step.click) ClickRow(RowOf(step.click));
+    QTest::keyClick(window->listviewQueue(), Qt::Key_Delete);
+    EXPECT_EQ(SelectedCaption(), step.selectedAfter) << name;
+    EXPECT_EQ(window->button("Delete from list")->isEnabled(), *step.selectedAfter != '\0') << name;
+    EXPECT_EQ(List().rowCount(), step.rowsAfter) << name;
+  }
+  EXPECT_TRUE(asked.empty()) << asked.front();
+  EXPECT_EQ(List().caption(0), "b-slow.avi");
+  EXPECT_EQ(List().subText(0, 2), "Converting");
+}
+
+}  // namespace
