@@ -1110,5 +1110,15 @@ To convert without a window: norvale --headless --manufacturer ... --device ... 
 Umwandeln ohne Fenster: norvale --headless --manufacturer ... --device ... DATEI...
 </translation>
     </message>
+    <message>
+        <source>norvale: the window could not be opened.
+</source>
+        <translation>norvale: Das Fenster ließ sich nicht öffnen.
+</translation>
+    </message>
+    <message>
+        <source>The window ended on an unknown error.</source>
+        <translation>Das Fenster wurde durch einen unbekannten Fehler beendet.</translation>
+    </message>
 </context>
 </TS>

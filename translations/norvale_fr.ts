@@ -1110,5 +1110,15 @@ To convert without a window: norvale --headless --manufacturer ... --device ... 
 Pour convertir sans fenêtre&#xa0;: norvale --headless --manufacturer ... --device ... FICHIER...
 </translation>
     </message>
+    <message>
+        <source>norvale: the window could not be opened.
+</source>
+        <translation>norvale: La fenêtre n&apos;a pas pu s&apos;ouvrir.
+</translation>
+    </message>
+    <message>
+        <source>The window ended on an unknown error.</source>
+        <translation>La fenêtre s&apos;est fermée sur une erreur inconnue.</translation>
+    </message>
 </context>
 </TS>
