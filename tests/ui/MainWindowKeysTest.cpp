@@ -5,6 +5,9 @@
 #include "ui/qt/QueueListWidget.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -171,6 +174,33 @@ TEST_F(MainWindowKeysTest, DeleteAndConvertAgainKeepTheSelectionOffConvertingRow
   EXPECT_TRUE(asked.empty()) << asked.front();
   EXPECT_EQ(List().caption(0), "b-slow.avi");
   EXPECT_EQ(List().subText(0, 2), "Converting");
+}
+
+// Details gives the converter's lines to the clipboard in one click.
+TEST_F(MainWindowKeysTest, DetailsCopiesItsText) {
+  qtForm->AddFileToQueue(Source("broken-fail.mkv"));
+  ProcessUntil([&] { return List().subText(0, 2).rfind("Error", 0) == 0; });
+  ClickRow(0);
+  bool copied = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QDialog*>(w);
+      if (!dialog || dialog->objectName() != "details" || !dialog->isVisible()) continue;
+      auto* copy = dialog->findChild<QPushButton*>("copyDetails");
+      if (copy && !copied) {
+        copy->click();
+        copied = true;
+      }
+      dialog->reject();
+    }
+  });
+  closer.start(20);
+  qtForm->DetailsClick();
+  ASSERT_TRUE(copied);
+  QString text = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(text.startsWith("broken-fail.mkv")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Invalid data found when processing input")) << text.toStdString();
 }
 
 }  // namespace

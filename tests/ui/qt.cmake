@@ -22,3 +22,8 @@ norvale_add_gtest(mainwindow_keys_tests
   SOURCES MainWindowKeysTest.cpp
   LIBS norvale_qtui Qt6::Test
   LABELS qt sanitize)
+# How the queue list reads: columns fitted to their texts, the bar's text.
+norvale_add_gtest(queue_list_looks_tests
+  SOURCES QueueListLooksTest.cpp
+  LIBS norvale_qtui Qt6::Test
+  LABELS qt sanitize)

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -567,6 +568,13 @@ void MainWindow::showDetails(const std::string& title, const std::string& text) 
   layout->addWidget(lines);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
   connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  // The whole of it at once, heading included, for a bug report or a search.
+  QPushButton* copy =
+      buttons->addButton(QCoreApplication::translate("MainWindow", "Copy"), QDialogButtonBox::ActionRole);
+  copy->setObjectName("copyDetails");
+  copy->setAutoDefault(false);
+  connect(copy, &QPushButton::clicked, &dialog,
+          [title, text] { QGuiApplication::clipboard()->setText(Text(title) + "\n\n" + Text(text)); });
   layout->addWidget(buttons);
   dialog.exec();
 }

@@ -29,16 +29,16 @@ QVariant QueueTableModel::data(const QModelIndex& index, int role) const {
   auto cell = [&] { return column == 0 ? row.caption : rows_.subText(index.row(), column - 1); };
   // The list keeps the English status, which the code compares; the user
   // reads it in the language of the translation (Qt::UserRole gives it as kept).
-  auto shown = [&] { return column == kStatusColumn ? ShownStatus(cell()) : cell(); };
+  auto shown = [&] { return shownText(column, cell()); };
   switch (role) {
     case Qt::UserRole:
       return Text(cell());
     case Qt::DisplayRole:
-      return Text(shown());
+      return shown();
     case Qt::ToolTipRole:
       // The name and the status may be cut short by the column; the
       // numbers' tooltip is the running file's speed and time left.
-      if (column == 0 || column == kStatusColumn) return Text(shown());
+      if (column == 0 || column == kStatusColumn) return shown();
       return row.toolTip.empty() ? QVariant() : QVariant(Text(row.toolTip));
     case Qt::TextAlignmentRole:
       if (column == 1 || column == 2) return kRightAligned;
@@ -46,6 +46,10 @@ QVariant QueueTableModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
+}
+
+QString QueueTableModel::shownText(int column, const std::string& text) const {
+  return Text(column == kStatusColumn ? ShownStatus(text) : text);
 }
 
 QVariant QueueTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
