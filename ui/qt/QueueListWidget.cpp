@@ -55,7 +55,8 @@ class ProgressDelegate : public QStyledItemDelegate {
 
     painter->save();
     if (option.state & QStyle::State_Selected) painter->fillRect(option.rect, option.palette.highlight());
-    QRect bar = option.rect.adjusted(3, 2, -3, -2);
+    // As high as the row, so the text lies inside the bar.
+    QRect bar = option.rect.adjusted(3, 1, -3, -1);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(norvale_style::kAccentLight));
@@ -80,12 +81,6 @@ class ProgressDelegate : public QStyledItemDelegate {
     }
     painter->restore();
   }
-
-  // A little taller than a line of text, so the text fits inside the bar.
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    return QSize(size.width(), std::max(size.height(), option.fontMetrics.height() + 6));
-  }
 };
 
 }  // namespace
@@ -99,7 +94,6 @@ QueueListWidget::QueueListWidget(QWidget* parent) : QTreeView(parent), model_(ne
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setAllColumnsShowFocus(true);
   setItemDelegateForColumn(2, new ProgressDelegate(this));
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   QHeaderView* h = header();
   h->setStretchLastSection(false);
   for (int column = 0; column < 4; ++column) h->setSectionResizeMode(column, QHeaderView::Fixed);
@@ -130,7 +124,7 @@ void QueueListWidget::growWidth(int column, const std::string& text) {
 // Each column as wide as its widest text (its header's at least): the
 // numbers are never cut, the status takes whatever room is left over, and
 // when the room is short the status comes before the name, which keeps a
-// quarter of the room (the whole name is in its tooltip).
+// third of the room (the whole name is in its tooltip).
 void QueueListWidget::fitColumns() {
   if (widthsStale_) {
     widthsStale_ = false;
@@ -142,16 +136,17 @@ void QueueListWidget::fitColumns() {
     return std::max({widest_[static_cast<size_t>(column)], h->sectionSizeHint(column), least});
   };
   int size = wanted(1, kSizeWidth);
-  int progress = wanted(2, kProgressWidth);
+  int progress = kProgressWidth;  // "100%" and its bar
   int available = std::max(viewport()->width() - size - progress, 2 * 40);
   int nameWanted = wanted(0, 80);
-  int nameLeast = std::min(nameWanted, std::max(80, available / 4));
+  int nameLeast = std::min(nameWanted, std::max(80, available / 3));
   int status = std::min(wanted(3, kStatusMinWidth), available - nameLeast);
   int name = std::max(nameLeast, std::min(nameWanted, available - status));
   setColumnWidth(0, name);
   setColumnWidth(1, size);
   setColumnWidth(2, progress);
-  setColumnWidth(3, available - name);
+  // A list too narrow for its columns (or not laid out yet) scrolls sideways.
+  setColumnWidth(3, std::max(available - name, kStatusMinWidth));
 }
 
 void QueueListWidget::fitColumnsSoon() {
