@@ -47,6 +47,7 @@ class HeadlessView : public MainWindowView, public platform::MessageBoxes {
   void activate() override {}
   void closeWindow() override {}
   void showSettingsDialog() override {}
+  void showHelp(const std::string&) override {}
   void showAboutDialog() override {}
   // Nobody is there to answer: the cautious answer.
   bool ask(const std::string&, const std::string&, const std::string&) override { return false; }

@@ -404,8 +404,12 @@ void TFormMain::ButtonHelpClick() {
         "%s", Tr("MainForm", "The help page (help.html) was not found beside Norvale or in its data folder.").c_str());
     return;
   }
-  OpenWithDesktop(page);
+  // In Norvale's own window: a desktop without a web browser may hand an
+  // HTML file to a text editor.
+  view_.showHelp(page);
 }
+
+void TFormMain::OutsideLinkClick(const std::string& target) { OpenWithDesktop(target); }
 
 void TFormMain::Image1Click() { OpenWithDesktop(links::kSocialPage); }
 

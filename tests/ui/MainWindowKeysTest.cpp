@@ -1,5 +1,7 @@
 #include "core/Configuration.h"
+#include "platform/fakes/Fakes.h"
 #include "tests/ui/WindowTestSupport.h"
+#include "ui/qt/HelpWindow.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/PlaceholderPicture.h"
 #include "ui/qt/QueueListWidget.h"
@@ -11,7 +13,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <filesystem>
@@ -201,6 +205,55 @@ TEST_F(MainWindowKeysTest, DetailsCopiesItsText) {
   QString text = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(text.startsWith("broken-fail.mkv")) << text.toStdString();
   EXPECT_TRUE(text.contains("Invalid data found when processing input")) << text.toStdString();
+}
+
+// F1 (or Help) shows the help in a window of Norvale's own: links within
+// the help are followed there, a web link goes to the desktop, and a second
+// F1 brings back the same window.
+TEST_F(MainWindowKeysTest, HelpOpensInItsOwnWindow) {
+  platform::RecordingShell shell;
+  platform::ScopedShell useShell(&shell);
+  Activate();
+  QTest::keyClick(window.get(), Qt::Key_F1);
+  HelpWindow* help = window->helpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->windowTitle(), "Norvale Help");
+  QTextBrowser* browser = help->browser();
+  EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help.html")) << browser->source().toString().toStdString();
+  EXPECT_TRUE(browser->toPlainText().contains("Converting videos"));
+  EXPECT_TRUE(shell.opened.empty());
+
+  // Every link of the page leads to a part of it or to a web page.
+  QString html = browser->toHtml();
+  QRegularExpression href("href=\"([^\"]*)\"");
+  int inside = 0;
+  for (auto m = href.globalMatch(html); m.hasNext();) {
+    QString link = m.next().captured(1);
+    if (link.startsWith("#")) {
+      ++inside;
+      EXPECT_TRUE(html.contains("name=\"" + link.mid(1) + "\"")) << link.toStdString();
+    } else {
+      EXPECT_TRUE(link.startsWith("https://")) << link.toStdString();
+    }
+  }
+  EXPECT_GE(inside, 5);
+
+  emit browser->anchorClicked(QUrl("#settings"));
+  EXPECT_EQ(browser->source().fragment(), "settings");
+  EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help.html"));
+  EXPECT_TRUE(shell.opened.empty());
+  emit browser->anchorClicked(QUrl("https://www.tarnwick.example/norvale/"));
+  EXPECT_EQ(shell.opened, std::vector<std::string>{"https://www.tarnwick.example/norvale/"});
+  EXPECT_EQ(browser->source().fragment(), "settings");
+
+  QTest::keyClick(browser, Qt::Key_Escape);
+  EXPECT_FALSE(help->isVisible());
+  Activate();
+  QTest::mouseClick(window->button("Help"), Qt::LeftButton);
+  EXPECT_EQ(window->helpWindow(), help);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(shell.opened.size(), 1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/Configuration.h"
 #include "ui/TFormMain.h"
 #include "ui/qt/ChoiceCombo.h"
+#include "ui/qt/HelpWindow.h"
 #include "ui/qt/NoticeWindow.h"
 #include "ui/qt/PlaceholderPicture.h"
 #include "ui/qt/QueueListWidget.h"
@@ -533,6 +534,16 @@ void MainWindow::closeWindow() { close(); }
 
 void MainWindow::showSettingsDialog() {
   if (onShowSettings) onShowSettings();
+}
+
+void MainWindow::showHelp(const std::string& page) {
+  if (!help_) {
+    help_ = new HelpWindow(this);
+    help_->onOutsideLink = [this](const QString& target) {
+      if (form_) form_->OutsideLinkClick(Std(target));
+    };
+  }
+  help_->showPage(Text(page));
 }
 
 void MainWindow::showAboutDialog() {
