@@ -256,4 +256,16 @@ TEST_F(MainWindowKeysTest, HelpOpensInItsOwnWindow) {
   EXPECT_EQ(shell.opened.size(), 1u);
 }
 
+// The bit rate and the resolution say, where the pointer rests on them,
+// that they are upper limits.
+TEST_F(MainWindowKeysTest, BitRateAndResolutionSayTheyAreUpperLimits) {
+  for (const char* name : {"Kbps", "Resolution"}) {
+    QWidget* combo = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if (w->accessibleName() == name) combo = w;
+    ASSERT_NE(combo, nullptr) << name;
+    EXPECT_TRUE(combo->toolTip().contains("at most")) << name << ": " << combo->toolTip().toStdString();
+  }
+}
+
 }  // namespace

@@ -275,11 +275,18 @@ void MainWindow::buildChoices(TFormMain& form) {
   struct Choice {
     const char* label;
     ChoiceList* list;
+    const char* toolTip = nullptr;
   };
   auto add = [this](QGridLayout* grid, const Choice& choice, int row, int column, QWidget* parent) {
     auto* label = SmallLabel(QCoreApplication::translate("MainWindow", choice.label), parent);
     auto* combo = new ChoiceCombo(*choice.list, parent);
     combo->setAccessibleName(label->text());
+    if (choice.toolTip) {
+      QString tip = QCoreApplication::translate("MainWindow", choice.toolTip);
+      label->setToolTip(tip);
+      combo->setToolTip(tip);
+      combo->setAccessibleDescription(tip);
+    }
     combo->setMinimumWidth(100);
     label->setBuddy(combo);
     grid->addWidget(label, row * 2, column);
@@ -293,8 +300,17 @@ void MainWindow::buildChoices(TFormMain& form) {
       {QT_TRANSLATE_NOOP("MainWindow", "File format"), &c.ComboFormat},
       {QT_TRANSLATE_NOOP("MainWindow", "Video codec"), &c.ComboVideoCodec},
       {QT_TRANSLATE_NOOP("MainWindow", "Audio codec"), &c.ComboAudioCodec},
-      {QT_TRANSLATE_NOOP("MainWindow", "Kbps"), &c.ComboKbps},
-      {QT_TRANSLATE_NOOP("MainWindow", "Resolution"), &c.ComboResolution},
+      // Both are ceilings, not what every file gets: a quality-based encode
+      // of a simple picture uses far less than its bit rate, and a small
+      // video is not enlarged.
+      {QT_TRANSLATE_NOOP("MainWindow", "Kbps"), &c.ComboKbps,
+       QT_TRANSLATE_NOOP("MainWindow",
+                         "The video bit rate at most, in kilobits per second. A simple or small picture needs "
+                         "less, and its file gets less.")},
+      {QT_TRANSLATE_NOOP("MainWindow", "Resolution"), &c.ComboResolution,
+       QT_TRANSLATE_NOOP("MainWindow",
+                         "The picture size at most. A smaller video is not enlarged, and the picture keeps its "
+                         "shape: black bars fill the rest.")},
       {QT_TRANSLATE_NOOP("MainWindow", "Aspect ratio"), &c.ComboAspectRatio},
   };
   for (int i = 0; i < 6; ++i) add(advancedGrid_, options[i], i / 3, i % 3, panelAdvanced_);
