@@ -25,7 +25,7 @@ namespace {
 
 // Looked for beside the program, in the installed data folder and in the
 // source tree's docs/.
-constexpr const char* kHelpPageName = "help.html";
+constexpr const char* kHelpPageName = NORVALE_TR_NOOP("Help", "help.html");
 
 const char* YesNo(bool value) { return value ? "yes" : "no"; }
 
@@ -54,17 +54,22 @@ bool InNameOrder(const std::filesystem::path& a, const std::filesystem::path& b)
 
 // The help page shipped with Norvale: beside the program (as built), in the
 // installed data folder, or in the source tree's docs/ (a build not yet
-// installed).
+// installed). The page in the user's language where there is one: its name
+// is the translation of "help.html" ("help_de.html").
 std::string FindHelpPage() {
   namespace fs = std::filesystem;
   std::error_code ec;
-  std::vector<fs::path> candidates;
+  std::vector<fs::path> folders;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) candidates.push_back(exe.parent_path() / kHelpPageName);
-  candidates.push_back(fs::path(NORVALE_DATA_DIR) / kHelpPageName);
-  candidates.push_back(fs::path(NORVALE_SOURCE_DIR) / "docs" / kHelpPageName);
-  for (const auto& c : candidates)
-    if (fs::is_regular_file(c, ec)) return c.string();
+  if (!ec) folders.push_back(exe.parent_path());
+  folders.push_back(fs::path(NORVALE_DATA_DIR));
+  folders.push_back(fs::path(NORVALE_SOURCE_DIR) / "docs");
+  std::string translated = Tr("Help", kHelpPageName);
+  // Only a plain file name: a translation never leads elsewhere.
+  if (translated.find('/') != std::string::npos) translated = kHelpPageName;
+  for (const std::string& name : {translated, std::string(kHelpPageName)})
+    for (const fs::path& folder : folders)
+      if (fs::is_regular_file(folder / name, ec)) return (folder / name).string();
   return {};
 }
 

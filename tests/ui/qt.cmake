@@ -27,3 +27,8 @@ norvale_add_gtest(queue_list_looks_tests
   SOURCES QueueListLooksTest.cpp
   LIBS norvale_qtui Qt6::Test
   LABELS qt sanitize)
+# The window's last English gaps, in German: a process of its own.
+norvale_add_gtest(mainwindow_german_tests
+  SOURCES MainWindowGermanTest.cpp
+  LIBS norvale_qtui norvale_platform_qt Qt6::Test
+  LABELS qt sanitize)

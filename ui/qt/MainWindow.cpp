@@ -3,6 +3,7 @@
 #include "core/Configuration.h"
 #include "ui/TFormMain.h"
 #include "ui/qt/ChoiceCombo.h"
+#include "ui/qt/DeviceNames.h"
 #include "ui/qt/HelpWindow.h"
 #include "ui/qt/NoticeWindow.h"
 #include "ui/qt/PlaceholderPicture.h"
@@ -276,10 +277,11 @@ void MainWindow::buildChoices(TFormMain& form) {
     const char* label;
     ChoiceList* list;
     const char* toolTip = nullptr;
+    QString (*shown)(const std::string&) = nullptr;
   };
   auto add = [this](QGridLayout* grid, const Choice& choice, int row, int column, QWidget* parent) {
     auto* label = SmallLabel(QCoreApplication::translate("MainWindow", choice.label), parent);
-    auto* combo = new ChoiceCombo(*choice.list, parent);
+    auto* combo = new ChoiceCombo(*choice.list, parent, choice.shown);
     combo->setAccessibleName(label->text());
     if (choice.toolTip) {
       QString tip = QCoreApplication::translate("MainWindow", choice.toolTip);
@@ -294,8 +296,9 @@ void MainWindow::buildChoices(TFormMain& form) {
     grid->setColumnStretch(column, 1);
     choiceCombos_.push_back(combo);
   };
-  add(deviceGrid_, {QT_TRANSLATE_NOOP("MainWindow", "Manufacturer"), &c.ComboManufacturer}, 0, 0, this);
-  add(deviceGrid_, {QT_TRANSLATE_NOOP("MainWindow", "Device"), &c.ComboDevices}, 0, 1, this);
+  add(deviceGrid_, {QT_TRANSLATE_NOOP("MainWindow", "Manufacturer"), &c.ComboManufacturer, nullptr, ShownDeviceName}, 0,
+      0, this);
+  add(deviceGrid_, {QT_TRANSLATE_NOOP("MainWindow", "Device"), &c.ComboDevices, nullptr, ShownDeviceName}, 0, 1, this);
   const Choice options[] = {
       {QT_TRANSLATE_NOOP("MainWindow", "File format"), &c.ComboFormat},
       {QT_TRANSLATE_NOOP("MainWindow", "Video codec"), &c.ComboVideoCodec},

@@ -68,12 +68,16 @@ void PlaceholderPicture::paintEvent(QPaintEvent*) {
   QFont bold = font();
   bold.setBold(true);
   p.setFont(bold);
-  p.drawText(kButton, Qt::AlignCenter, "+  Add your videos");
+  p.drawText(kButton, Qt::AlignCenter, buttonText());
   if (hasFocus()) {
     p.setPen(QPen(QColor(kText), 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(kButton).adjusted(-3, -3, 3, 3), 8, 8);
   }
+}
+
+QString PlaceholderPicture::buttonText() {
+  return "+  " + QCoreApplication::translate("PlaceholderPicture", "Add your videos");
 }
 
 void PlaceholderPicture::keyPressEvent(QKeyEvent* event) {

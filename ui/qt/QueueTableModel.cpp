@@ -3,10 +3,12 @@
 #include "ui/StatusText.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 namespace {
 
 constexpr int kColumns = 4;
+constexpr int kSizeColumn = 1;
 constexpr int kStatusColumn = 3;
 // As an int, the form every Qt 6 view and header reads.
 const QVariant kRightAligned(static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
@@ -49,7 +51,12 @@ QVariant QueueTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QString QueueTableModel::shownText(int column, const std::string& text) const {
-  return Text(column == kStatusColumn ? ShownStatus(text) : text);
+  if (column == kStatusColumn) return Text(ShownStatus(text));
+  QString shown = Text(text);
+  // Sizes are kept with a "." ("0.29 MB"); the user reads the locale's
+  // decimal point ("0,29 MB").
+  if (column == kSizeColumn) shown.replace('.', QLocale().decimalPoint());
+  return shown;
 }
 
 QVariant QueueTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
