@@ -104,8 +104,23 @@ QueueListWidget::QueueListWidget(QWidget* parent) : QTreeView(parent), model_(ne
 // The shown text's width in a cell, its margins included.
 int QueueListWidget::cellWidth(int column, const std::string& text) const {
   if (text.empty()) return 0;
+  if (cellMargins_ < 0) {
+    cellMargins_ = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
+    charWidths_.fill(-1);
+  }
   QString shown = model_->shownText(column, text);
-  return fontMetrics().horizontalAdvance(shown) + 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
+  // Every row is measured as it comes (ten thousand dropped files): the
+  // advances of Latin-1 characters are looked up and added, which never
+  // falls short of the shaped width by more than kerning's pixel or two;
+  // other texts are shaped whole.
+  int width = 0;
+  for (QChar c : shown) {
+    if (c.unicode() > 0xFF) return fontMetrics().horizontalAdvance(shown) + cellMargins_;
+    int& advance = charWidths_[c.unicode()];
+    if (advance < 0) advance = fontMetrics().horizontalAdvance(c);
+    width += advance;
+  }
+  return width + cellMargins_;
 }
 
 void QueueListWidget::noteWidths(int row) {
@@ -178,6 +193,7 @@ void QueueListWidget::changeEvent(QEvent* event) {
   // The row height follows the font and the style.
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
     rowHeight_ = 0;
+    cellMargins_ = -1;  // and the character widths with them
     widthsStale_ = true;
     fitColumnsSoon();
   }

@@ -62,5 +62,8 @@ class QueueListWidget : public QTreeView, public QueueListView {
   // again, at most once per turn of the event loop.
   std::array<int, 4> widest_ = {};
   bool widthsStale_ = false;
+  // Measured once per font and style (-1: not yet).
+  mutable int cellMargins_ = -1;
+  mutable std::array<int, 256> charWidths_ = {};
   bool fitPending_ = false;
 };
