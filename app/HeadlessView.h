@@ -33,7 +33,6 @@ class HeadlessView : public MainWindowView, public platform::MessageBoxes {
   void setDeleteEnabled(bool) override {}
   std::string saveToText() const override { return saveTo_; }
   void setSaveToText(const std::string& text) override { saveTo_ = text; }
-  void focusSaveTo() override {}
   int clientHeight() const override { return 432; }
   void setClientHeight(int) override {}
   bool advancedVisible() const override { return true; }
@@ -48,6 +47,7 @@ class HeadlessView : public MainWindowView, public platform::MessageBoxes {
   void activate() override {}
   void closeWindow() override {}
   void showSettingsDialog() override {}
+  void showHelp(const std::string&) override {}
   void showAboutDialog() override {}
   // Nobody is there to answer: the cautious answer.
   bool ask(const std::string&, const std::string&, const std::string&) override { return false; }

@@ -59,7 +59,7 @@ void FailedStartHandler(QtMsgType type, const QMessageLogContext& context, const
   }
   std::fprintf(stderr, "norvale: %s\n", message.toLocal8Bit().constData());
   if (type != QtFatalMsg) return;
-  std::fprintf(stderr, "norvale: the window could not be opened.\n");
+  std::fputs(Tr("WindowApp", "norvale: the window could not be opened.\n").c_str(), stderr);
   std::fflush(stderr);
   std::_Exit(1);
 }
@@ -121,10 +121,6 @@ struct MessageBoxesScope {
 };
 
 int Run(QApplication& app, const std::vector<std::string>& files) {
-  // First, so every text from here on is in the user's language.
-  platform::QtTranslations translations;
-  translations.attach();
-  TranslatorScope translator(translations.translator());
   HoldRunningMark();
   Config();
   DebugLogInit();
@@ -208,10 +204,8 @@ bool HaveDisplay() {
 
 }  // namespace
 
-int RunWindow(int argc, char** argv, const std::vector<std::string>& args) {
+int RunWindow(int argc, char** argv, const std::vector<std::string>& args, platform::QtTranslations& translations) {
   if (!HaveDisplay()) {
-    platform::QtTranslations translations;
-    TranslatorScope translator(translations.translator());
     std::fputs(Tr("WindowApp",
                   "norvale: no display to open the window on.\n"
                   "To convert without a window: norvale --headless --manufacturer ... --device ... FILE...\n")
@@ -227,6 +221,9 @@ int RunWindow(int argc, char** argv, const std::vector<std::string>& args) {
   previousMessageHandler = qInstallMessageHandler(FailedStartHandler);
   NorvaleApplication app(qtArgc, argv);
   qInstallMessageHandler(previousMessageHandler);
+  // Qt's widgets and its own dialogs (the error box below included) speak
+  // the same language as Tr().
+  translations.attach();
   (void)argc;
   try {
     return Run(app, FileArguments(args));
@@ -234,8 +231,9 @@ int RunWindow(int argc, char** argv, const std::vector<std::string>& args) {
     std::fprintf(stderr, "norvale: %s\n", e.what());
     ShowError(QString::fromStdString(e.what()));
   } catch (...) {
-    std::fprintf(stderr, "norvale: the window ended on an unknown error.\n");
-    ShowError(QString());
+    std::string said = Tr("WindowApp", "The window ended on an unknown error.");
+    std::fprintf(stderr, "norvale: %s\n", said.c_str());
+    ShowError(QString::fromStdString(said));
   }
   return 1;
 }

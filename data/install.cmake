@@ -20,6 +20,7 @@ endif()
 # The help page and the profile database may be missing from a partial
 # checkout; the program then reports them missing itself.
 install(FILES ${CMAKE_SOURCE_DIR}/profiles.txt ${CMAKE_SOURCE_DIR}/docs/help.html
+              ${CMAKE_SOURCE_DIR}/docs/help_de.html ${CMAKE_SOURCE_DIR}/docs/help_fr.html
         DESTINATION ${CMAKE_INSTALL_DATADIR}/norvale OPTIONAL)
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/norvale.svg

@@ -26,6 +26,15 @@ std::string QtTranslations::translate(const char* context, const char* source) c
 
 void QtTranslations::attach() {
   if (!QCoreApplication::instance()) return;
+  // Numbers and dates as the language of the texts writes them ("0,29 MB"
+  // beside German words), in the user's own variant of it when the locale
+  // has that language (de_CH keeps its ".").
+  // The system locale's own language is read from LANGUAGE too, so only its
+  // name (from LC_ALL, LC_NUMERIC, LANG) says how it writes numbers.
+  if (!language_.isEmpty()) {
+    QString name = QLocale::system().name();
+    QLocale::setDefault(QLocale(name.section('_', 0, 0) == language_ ? name : language_));
+  }
   if (norvaleLoaded_) QCoreApplication::installTranslator(&norvale_);
   if (qtLoaded_) QCoreApplication::installTranslator(&qt_);
 }

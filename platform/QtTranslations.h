@@ -24,6 +24,7 @@ class QtTranslations {
   QtTranslations(const QtTranslations&) = delete;
   QtTranslations& operator=(const QtTranslations&) = delete;
 
+  // Also makes the language's locale Qt's default, for numbers and dates.
   void attach();
   // The translation of source, empty when there is none.
   std::string translate(const char* context, const char* source) const;

@@ -5,8 +5,13 @@
 #include "core/SysUtils.h"
 #include "profiles/TextCompare.h"
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,6 +25,38 @@ void RebuildFromField(ChoiceList& list, const OutputDevice& device, const Format
     if (passes(format) && !(format.*field).empty()) set.add(format.*field);
   }
   list.setItems(set.texts());
+}
+
+// "1280x720" as its width and height; nothing for any other text.
+std::optional<std::pair<long, long>> PictureSize(const std::string& text) {
+  size_t x = text.find('x');
+  if (x == 0 || x == std::string::npos || x + 1 == text.size()) return std::nullopt;
+  auto number = [](std::string_view digits) -> std::optional<long> {
+    if (digits.size() > 6) return std::nullopt;
+    long value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  };
+  auto width = number(std::string_view(text).substr(0, x));
+  auto height = number(std::string_view(text).substr(x + 1));
+  if (!width || !height) return std::nullopt;
+  return std::make_pair(*width, *height);
+}
+
+// Picture sizes read as sizes, smallest first ("640x360" before "1280x720",
+// which text order puts first); any other entry follows in text order.
+void SortBySize(std::vector<std::string>& items) {
+  std::stable_sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
+    auto sa = PictureSize(a);
+    auto sb = PictureSize(b);
+    if (!sa || !sb) return sa.has_value() && !sb.has_value();
+    long areaA = sa->first * sa->second;
+    long areaB = sb->first * sb->second;
+    return areaA != areaB ? areaA < areaB : sa->first < sb->first;
+  });
 }
 
 // Entries from a comma list field; returns the default, the last entry
@@ -46,7 +83,9 @@ std::string RebuildFromCommaList(ChoiceList& list, const OutputDevice& device, c
       if (!piece.empty()) set.add(piece);
     }
   }
-  list.setItems(set.texts());
+  std::vector<std::string> items = set.texts();
+  if (field == &OutputFormat::resolutions) SortBySize(items);
+  list.setItems(items);
   return defaultEntry;
 }
 

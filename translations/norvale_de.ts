@@ -56,6 +56,101 @@
     </message>
 </context>
 <context>
+    <name>Devices</name>
+    <message>
+        <source>iPhone 7 and later</source>
+        <translation>iPhone 7 und neuer</translation>
+    </message>
+    <message>
+        <source>iPhone 5 to iPhone 6s</source>
+        <translation>iPhone 5 bis iPhone 6s</translation>
+    </message>
+    <message>
+        <source>iPhone 4 and 4S, iPad 1 and 2</source>
+        <translation>iPhone 4 und 4S, iPad 1 und 2</translation>
+    </message>
+    <message>
+        <source>iPod classic and nano</source>
+        <translation>iPod classic und nano</translation>
+    </message>
+    <message>
+        <source>Galaxy phone (S and A series)</source>
+        <translation>Galaxy-Smartphone (S- und A-Serie)</translation>
+    </message>
+    <message>
+        <source>Pixel phone</source>
+        <translation>Pixel-Smartphone</translation>
+    </message>
+    <message>
+        <source>Chromecast (1st to 3rd gen)</source>
+        <translation>Chromecast (1. bis 3. Generation)</translation>
+    </message>
+    <message>
+        <source>Fire HD 10 tablet</source>
+        <translation>Fire HD 10 Tablet</translation>
+    </message>
+    <message>
+        <source>PlayStation 5 and PS4 Pro</source>
+        <translation>PlayStation 5 und PS4 Pro</translation>
+    </message>
+    <message>
+        <source>Xbox Series X and S</source>
+        <translation>Xbox Series X und S</translation>
+    </message>
+    <message>
+        <source>Android phone or tablet</source>
+        <translation>Android-Smartphone oder -Tablet</translation>
+    </message>
+    <message>
+        <source>Android phone (older, SD)</source>
+        <translation>Android-Smartphone (älter, SD)</translation>
+    </message>
+    <message>
+        <source>HTML5 video (MP4)</source>
+        <translation>HTML5-Video (MP4)</translation>
+    </message>
+    <message>
+        <source>HTML5 video (WebM)</source>
+        <translation>HTML5-Video (WebM)</translation>
+    </message>
+    <message>
+        <source>YouTube upload</source>
+        <translation>YouTube-Upload</translation>
+    </message>
+    <message>
+        <source>E-mail and messaging</source>
+        <translation>E-Mail und Messenger</translation>
+    </message>
+    <message>
+        <source>Audio only</source>
+        <translation>Nur Ton</translation>
+    </message>
+    <message>
+        <source>MP3 audio</source>
+        <translation>MP3-Audio</translation>
+    </message>
+    <message>
+        <source>AAC audio (M4A)</source>
+        <translation>AAC-Audio (M4A)</translation>
+    </message>
+    <message>
+        <source>Legacy devices</source>
+        <translation>Ältere Geräte</translation>
+    </message>
+    <message>
+        <source>3GP phone</source>
+        <translation>3GP-Handy</translation>
+    </message>
+    <message>
+        <source>DVD player</source>
+        <translation>DVD-Player</translation>
+    </message>
+    <message>
+        <source>DivX/Xvid player (AVI)</source>
+        <translation>DivX/Xvid-Player (AVI)</translation>
+    </message>
+</context>
+<context>
     <name>FORMMAIN_DELETE</name>
     <message>
         <source>Only waiting or finished files can be removed from the list.</source>
@@ -231,6 +326,24 @@
     <message>
         <source>unknown option %1</source>
         <translation>unbekannte Option %1</translation>
+    </message>
+</context>
+<context>
+    <name>Help</name>
+    <message>
+        <source>help.html</source>
+        <translation>help_de.html</translation>
+    </message>
+</context>
+<context>
+    <name>HelpWindow</name>
+    <message>
+        <source>Norvale Help</source>
+        <translation>Norvale-Hilfe</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Zurück</translation>
     </message>
 </context>
 <context>
@@ -569,6 +682,18 @@
     <message>
         <source>Clear queued</source>
         <translation>Wartende entfernen</translation>
+    </message>
+    <message>
+        <source>The video bit rate at most, in kilobits per second. A simple or small picture needs less, and its file gets less.</source>
+        <translation>Die Video-Bitrate höchstens, in Kilobit pro Sekunde. Ein einfaches oder kleines Bild braucht weniger, und seine Datei bekommt weniger.</translation>
+    </message>
+    <message>
+        <source>The picture size at most. A smaller video is not enlarged, and the picture keeps its shape: black bars fill the rest.</source>
+        <translation>Die Bildgröße höchstens. Ein kleineres Video wird nicht vergrößert, und das Bild behält seine Form: schwarze Balken füllen den Rest.</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
     </message>
 </context>
 <context>
@@ -1156,6 +1281,16 @@ To convert without a window: norvale --headless --manufacturer ... --device ... 
         <translation>norvale: kein Bildschirm, auf dem sich das Fenster öffnen ließe.
 Umwandeln ohne Fenster: norvale --headless --manufacturer ... --device ... DATEI...
 </translation>
+    </message>
+    <message>
+        <source>norvale: the window could not be opened.
+</source>
+        <translation>norvale: Das Fenster ließ sich nicht öffnen.
+</translation>
+    </message>
+    <message>
+        <source>The window ended on an unknown error.</source>
+        <translation>Das Fenster wurde durch einen unbekannten Fehler beendet.</translation>
     </message>
 </context>
 </TS>

@@ -56,6 +56,101 @@
     </message>
 </context>
 <context>
+    <name>Devices</name>
+    <message>
+        <source>iPhone 7 and later</source>
+        <translation>iPhone 7 et ultérieurs</translation>
+    </message>
+    <message>
+        <source>iPhone 5 to iPhone 6s</source>
+        <translation>iPhone 5 à iPhone 6s</translation>
+    </message>
+    <message>
+        <source>iPhone 4 and 4S, iPad 1 and 2</source>
+        <translation>iPhone 4 et 4S, iPad 1 et 2</translation>
+    </message>
+    <message>
+        <source>iPod classic and nano</source>
+        <translation>iPod classic et nano</translation>
+    </message>
+    <message>
+        <source>Galaxy phone (S and A series)</source>
+        <translation>Smartphone Galaxy (séries S et A)</translation>
+    </message>
+    <message>
+        <source>Pixel phone</source>
+        <translation>Smartphone Pixel</translation>
+    </message>
+    <message>
+        <source>Chromecast (1st to 3rd gen)</source>
+        <translation>Chromecast (1re à 3e génération)</translation>
+    </message>
+    <message>
+        <source>Fire HD 10 tablet</source>
+        <translation>Tablette Fire HD 10</translation>
+    </message>
+    <message>
+        <source>PlayStation 5 and PS4 Pro</source>
+        <translation>PlayStation 5 et PS4 Pro</translation>
+    </message>
+    <message>
+        <source>Xbox Series X and S</source>
+        <translation>Xbox Series X et S</translation>
+    </message>
+    <message>
+        <source>Android phone or tablet</source>
+        <translation>Smartphone ou tablette Android</translation>
+    </message>
+    <message>
+        <source>Android phone (older, SD)</source>
+        <translation>Smartphone Android (ancien, SD)</translation>
+    </message>
+    <message>
+        <source>HTML5 video (MP4)</source>
+        <translation>Vidéo HTML5 (MP4)</translation>
+    </message>
+    <message>
+        <source>HTML5 video (WebM)</source>
+        <translation>Vidéo HTML5 (WebM)</translation>
+    </message>
+    <message>
+        <source>YouTube upload</source>
+        <translation>Mise en ligne YouTube</translation>
+    </message>
+    <message>
+        <source>E-mail and messaging</source>
+        <translation>E-mail et messagerie</translation>
+    </message>
+    <message>
+        <source>Audio only</source>
+        <translation>Son seul</translation>
+    </message>
+    <message>
+        <source>MP3 audio</source>
+        <translation>Audio MP3</translation>
+    </message>
+    <message>
+        <source>AAC audio (M4A)</source>
+        <translation>Audio AAC (M4A)</translation>
+    </message>
+    <message>
+        <source>Legacy devices</source>
+        <translation>Anciens appareils</translation>
+    </message>
+    <message>
+        <source>3GP phone</source>
+        <translation>Téléphone 3GP</translation>
+    </message>
+    <message>
+        <source>DVD player</source>
+        <translation>Lecteur DVD</translation>
+    </message>
+    <message>
+        <source>DivX/Xvid player (AVI)</source>
+        <translation>Lecteur DivX/Xvid (AVI)</translation>
+    </message>
+</context>
+<context>
     <name>FORMMAIN_DELETE</name>
     <message>
         <source>Only waiting or finished files can be removed from the list.</source>
@@ -231,6 +326,24 @@
     <message>
         <source>unknown option %1</source>
         <translation>option inconnue %1</translation>
+    </message>
+</context>
+<context>
+    <name>Help</name>
+    <message>
+        <source>help.html</source>
+        <translation>help_fr.html</translation>
+    </message>
+</context>
+<context>
+    <name>HelpWindow</name>
+    <message>
+        <source>Norvale Help</source>
+        <translation>Aide de Norvale</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Retour</translation>
     </message>
 </context>
 <context>
@@ -569,6 +682,18 @@
     <message>
         <source>Clear queued</source>
         <translation>Retirer les fichiers en attente</translation>
+    </message>
+    <message>
+        <source>The video bit rate at most, in kilobits per second. A simple or small picture needs less, and its file gets less.</source>
+        <translation>Le débit vidéo au plus, en kilobits par seconde. Une image simple ou petite demande moins, et son fichier reçoit moins.</translation>
+    </message>
+    <message>
+        <source>The picture size at most. A smaller video is not enlarged, and the picture keeps its shape: black bars fill the rest.</source>
+        <translation>La taille d’image au plus. Une vidéo plus petite n’est pas agrandie, et l’image garde sa forme : des bandes noires complètent le reste.</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copier</translation>
     </message>
 </context>
 <context>
@@ -1156,6 +1281,16 @@ To convert without a window: norvale --headless --manufacturer ... --device ... 
         <translation>norvale&#xa0;: aucun écran où ouvrir la fenêtre.
 Pour convertir sans fenêtre&#xa0;: norvale --headless --manufacturer ... --device ... FICHIER...
 </translation>
+    </message>
+    <message>
+        <source>norvale: the window could not be opened.
+</source>
+        <translation>norvale: La fenêtre n&apos;a pas pu s&apos;ouvrir.
+</translation>
+    </message>
+    <message>
+        <source>The window ended on an unknown error.</source>
+        <translation>La fenêtre s&apos;est fermée sur une erreur inconnue.</translation>
     </message>
 </context>
 </TS>

@@ -26,7 +26,6 @@ class MainWindowView {
   // change handler; the logic runs it itself where that is wanted.
   virtual std::string saveToText() const = 0;
   virtual void setSaveToText(const std::string& text) = 0;
-  virtual void focusSaveTo() = 0;
 
   virtual int clientHeight() const = 0;
   virtual void setClientHeight(int height) = 0;
@@ -51,6 +50,8 @@ class MainWindowView {
 
   // The modal dialogs; they return when the dialog has closed.
   virtual void showSettingsDialog() = 0;
+  // Shows the help page (a local HTML file) in a window of the program's own.
+  virtual void showHelp(const std::string& page) = 0;
   virtual void showAboutDialog() = 0;
 
   // A question with two answers, the cautious one (no) being the default;

@@ -29,8 +29,11 @@ class QueueListView {
   // Deletes rows first .. first + count - 1 in one step: clearing thousands
   // of rows one at a time would move the rows after them thousands of times.
   virtual void deleteRows(int first, int count) = 0;
-  // The selected row, -1 when none.
+  // The selected row, -1 when none. Removing the selected row leaves none
+  // selected: the window's logic decides where the selection goes.
   virtual int selectedRow() const = 0;
+  // Selects row (none for -1).
+  virtual void selectRow(int row) = 0;
   virtual void setCaption(int row, const std::string& text) = 0;
   virtual void setSubText(int row, int index, const std::string& text) = 0;
 
@@ -66,6 +69,7 @@ class QueueListModel : public QueueListView {
   int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) override;
   void deleteRows(int first, int count) override;
   int selectedRow() const override { return selected; }
+  void selectRow(int row) override { selected = row >= 0 && row < rowCount() ? row : -1; }
   void setCaption(int row, const std::string& text) override;
   void setSubText(int row, int index, const std::string& text) override;
   void setRowToolTip(int row, const std::string& text) override { rows.at(static_cast<size_t>(row)).toolTip = text; }

@@ -105,7 +105,6 @@ void TFormMain::Dispatch(platform::Message& m) {
 void TFormMain::InitHandler(platform::Message& m) {
   DefaultHandler(m);
   DebugLog(LOG_GENERAL, "TFormMain::InitHandler: BEGIN");
-  view_.focusSaveTo();
   choices.LoadProfiles();
 
   // Standard locks cannot fail to be created; only memory can run out.

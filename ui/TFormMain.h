@@ -164,6 +164,8 @@ class TFormMain {
   void LabelAdvancedMouseLeave();
   void sBitBtn1Click();
   void ButtonHelpClick();
+  // A link in the help leading out of it: opened by the desktop.
+  void OutsideLinkClick(const std::string& target);
   void Image1Click();
   void ButtonSettingsClick();
   void ButtonAboutClick();

@@ -25,7 +25,7 @@ namespace {
 
 // Looked for beside the program, in the installed data folder and in the
 // source tree's docs/.
-constexpr const char* kHelpPageName = "help.html";
+constexpr const char* kHelpPageName = NORVALE_TR_NOOP("Help", "help.html");
 
 const char* YesNo(bool value) { return value ? "yes" : "no"; }
 
@@ -54,17 +54,22 @@ bool InNameOrder(const std::filesystem::path& a, const std::filesystem::path& b)
 
 // The help page shipped with Norvale: beside the program (as built), in the
 // installed data folder, or in the source tree's docs/ (a build not yet
-// installed).
+// installed). The page in the user's language where there is one: its name
+// is the translation of "help.html" ("help_de.html").
 std::string FindHelpPage() {
   namespace fs = std::filesystem;
   std::error_code ec;
-  std::vector<fs::path> candidates;
+  std::vector<fs::path> folders;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) candidates.push_back(exe.parent_path() / kHelpPageName);
-  candidates.push_back(fs::path(NORVALE_DATA_DIR) / kHelpPageName);
-  candidates.push_back(fs::path(NORVALE_SOURCE_DIR) / "docs" / kHelpPageName);
-  for (const auto& c : candidates)
-    if (fs::is_regular_file(c, ec)) return c.string();
+  if (!ec) folders.push_back(exe.parent_path());
+  folders.push_back(fs::path(NORVALE_DATA_DIR));
+  folders.push_back(fs::path(NORVALE_SOURCE_DIR) / "docs");
+  std::string translated = Tr("Help", kHelpPageName);
+  // Only a plain file name: a translation never leads elsewhere.
+  if (translated.find('/') != std::string::npos) translated = kHelpPageName;
+  for (const std::string& name : {translated, std::string(kHelpPageName)})
+    for (const fs::path& folder : folders)
+      if (fs::is_regular_file(folder / name, ec)) return (folder / name).string();
   return {};
 }
 
@@ -144,6 +149,7 @@ void TFormMain::ButtonDeleteURLClick() {
     return;
   }
   bool removed = false;
+  int removedRow = -1;
   {
     GridLockScope grid(*this, __FILE_NAME__, __LINE__);
     DebugLog(LOG_GENERAL, "TFormMain::ButtonDeleteURLClick: Clear site from list");
@@ -163,6 +169,7 @@ void TFormMain::ButtonDeleteURLClick() {
           if (queue_) queue_->removeSite(job);
           DeleteRow(row);
           removed = true;
+          removedRow = row;
         }
       }
     } catch (...) {
@@ -172,6 +179,11 @@ void TFormMain::ButtonDeleteURLClick() {
     DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock download queue");
     if (queue_) queue_->UnlockQueue(__FILE_NAME__, __LINE__);
     DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
+    // Delete pressed again goes on down the list, but only through rows it
+    // removes: landing on a converting row would make the next press ask to
+    // stop it.
+    MyVideo* next = removed && removedRow < list.rowCount() ? list.rowData(removedRow) : nullptr;
+    if (next && (next->done || next->queued)) list.selectRow(removedRow);
   }
   ListviewQueueSelectItem();
   UpdateOverview();
@@ -275,15 +287,18 @@ void TFormMain::ConvertAgainClick() {
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();
   MyVideo* job = list.rowData(row);
-  std::string source = job->url;
-  if (!IsDoneStatus(list.subText(row, 2))) {
-    // The new row takes the old one's place; a converted one stays, as it
-    // names a file that exists.
+  // The row itself goes back to the queue, at its end, with the device
+  // chosen now; it stays selected. It is replaced only once its new job
+  // exists: a file already waiting elsewhere in the list, or a device with
+  // no format, leaves it as it was.
+  int32_t id = job->id;
+  if (AddFileToQueue(job->url) == Added::Row) {
     LOCK_GRID();
-    DeleteRow(row);
+    int old = list.rowOfJob(id);
+    if (old >= 0) DeleteRow(old);
+    list.selectRow(list.rowCount() - 1);
     UNLOCK_GRID();
   }
-  AddFileToQueue(source);
   ListviewQueueSelectItem();
 }
 
@@ -394,8 +409,12 @@ void TFormMain::ButtonHelpClick() {
         "%s", Tr("MainForm", "The help page (help.html) was not found beside Norvale or in its data folder.").c_str());
     return;
   }
-  OpenWithDesktop(page);
+  // In Norvale's own window: a desktop without a web browser may hand an
+  // HTML file to a text editor.
+  view_.showHelp(page);
 }
+
+void TFormMain::OutsideLinkClick(const std::string& target) { OpenWithDesktop(target); }
 
 void TFormMain::Image1Click() { OpenWithDesktop(links::kSocialPage); }
 

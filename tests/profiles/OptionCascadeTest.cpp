@@ -88,7 +88,7 @@ TEST_F(OptionCascadeTest, ASingleFormatFillsEachListWithOneGreyedEntry) {
   EXPECT_EQ(choices.last_audio_codec, "");
 }
 
-TEST_F(OptionCascadeTest, OptionsSortAsTextAndLetterCaseVariantsAppearOnce) {
+TEST_F(OptionCascadeTest, OptionsSortAsTextSizesBySizeAndLetterCaseVariantsAppearOnce) {
   Load(
       "Apple|D|mp4|h264|AAC|64|640x480,1280x720,320x240|4:3|ffmpeg|1|\n"
       "Apple|D|mp4|h264|aac|96|320x240|4:3|ffmpeg|2|\n"
@@ -96,9 +96,23 @@ TEST_F(OptionCascadeTest, OptionsSortAsTextAndLetterCaseVariantsAppearOnce) {
   EXPECT_EQ(Show(choices.ComboAudioCodec), "[AAC] (off)");
   EXPECT_EQ(Show(choices.ComboKbps), "[128] 64");
 
-  // Without a marked default the textually last entry is chosen.
+  // Sizes read as sizes, smallest first; the size chosen before stays.
   Pick(choices.ComboKbps, "64");
-  EXPECT_EQ(Show(choices.ComboResolution), "1280x720 320x240 [640x480]");
+  EXPECT_EQ(Show(choices.ComboResolution), "320x240 [640x480] 1280x720");
+}
+
+TEST_F(OptionCascadeTest, PictureSizesAreOfferedSmallestFirst) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"*1280x720,1920x1080,854x480,640x360", "640x360 854x480 [1280x720] 1920x1080"},
+      {"1280x720,640x360,960x540", "640x360 960x540 [1280x720]"},
+      // Same area: the narrower first; an entry that is no size comes last.
+      {"720x576,576x720,*native,1x1", "1x1 576x720 720x576 [native]"},
+  };
+  for (const auto& [resolutions, shown] : cases) {
+    ProfileChoices fresh;
+    fresh.LoadProfiles(profiles_test::WriteProfiles("Web|D|mp4|h264|aac|128|" + resolutions + "||ffmpeg|x|\n"));
+    EXPECT_EQ(Show(fresh.ComboResolution), shown) << resolutions;
+  }
 }
 
 struct DefaultCase {
@@ -110,8 +124,8 @@ struct DefaultCase {
 
 TEST_F(OptionCascadeTest, DefaultsComeFromTheMarkerThenTheAspectFallbacksThenTheLastEntry) {
   const std::vector<DefaultCase> cases = {
-      {"640x480,1280x720", "4:3,16:9,1:1", "1280x720 [640x480]", "[16:9] 1:1 4:3"},
-      {"*1280x720,640x480", "1:1,4:3", "[1280x720] 640x480", "1:1 [4:3]"},
+      {"640x480,1280x720", "4:3,16:9,1:1", "640x480 [1280x720]", "[16:9] 1:1 4:3"},
+      {"*1280x720,640x480", "1:1,4:3", "640x480 [1280x720]", "1:1 [4:3]"},
       {"320x240", "1:1,2.35:1", "[320x240] (off)", "1:1 [2.35:1]"},
       // A later marker replaces an earlier one.
       {"*320x240,*640x480", "16:9,*1:1,*4:3", "320x240 [640x480]", "16:9 1:1 [4:3]"},
@@ -139,7 +153,7 @@ TEST_F(OptionCascadeTest, AnotherDeviceKeepsEarlierChoicesButStartsFromItsOwnDef
   Pick(choices.ComboAspectRatio, "16:9");
 
   Pick(choices.ComboDevices, "Two");
-  EXPECT_EQ(Options(), "[MKV] mov | [H265] (off) | [opus] (off) | [96] (off) | [1280x720] 640x480 | 16:9 [4:3]");
+  EXPECT_EQ(Options(), "[MKV] mov | [H265] (off) | [opus] (off) | [96] (off) | 640x480 [1280x720] | 16:9 [4:3]");
 }
 
 TEST_F(OptionCascadeTest, AnotherFileFormatRebuildsTheListsBelowKeepingWhatIsStillOffered) {

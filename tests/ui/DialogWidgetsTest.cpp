@@ -147,7 +147,10 @@ TEST_F(DialogWidgets, SettingsDialogShowsAndStoresThePreferences) {
   SettingsDialog dialog;
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "Settings");
-  EXPECT_EQ(dialog.size(), QSize(481, 402));
+  // Laid out: as wide as a folder path wants, as high as its contents.
+  EXPECT_EQ(dialog.width(), 481);
+  EXPECT_EQ(dialog.height(), dialog.sizeHint().height());
+  EXPECT_LT(dialog.height(), 402);
   EXPECT_EQ(dialog.MainPageControl->currentWidget(), dialog.TabSheetDownload);
   EXPECT_EQ(dialog.SpinNumberOfThreads->minimum(), 1);
   EXPECT_EQ(dialog.SpinNumberOfThreads->maximum(), 10);

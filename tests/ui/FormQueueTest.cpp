@@ -95,6 +95,41 @@ TEST_F(FormTest, StopEndsARunningOrWaitingRowAndTheWorkerGoesOn) {
   EXPECT_EQ(FilesIn(dir + "out"), std::vector<std::string>{"b-gate.mp4"});
 }
 
+// After Delete the selection moves on to the row that took the removed one's
+// place only when Delete could remove that one too; a converting row is
+// never selected by it, so pressing Delete again never offers to stop one.
+TEST_F(FormTest, DeleteLeavesTheSelectionOnlyOnARowItCouldRemove) {
+  Init(1);
+  form->AddFileToQueue(Source("a.avi"));
+  PumpUntil([&] { return Status(0) == "Done"; });
+  for (const char* name : {"b-slow.avi", "c.avi", "d.avi"}) form->AddFileToQueue(Source(name));
+  PumpUntil([&] { return Status(1) == "Converting"; });
+
+  struct Step {
+    const char* select;
+    int selectedAfter;  // -1: none
+    const char* selectedCaption;
+  } steps[] = {
+      {"c.avi", 2, "d.avi"},  // a waiting row follows
+      {"d.avi", -1, ""},      // the last row: nothing follows
+      {"a.avi", -1, ""},      // a converting row follows
+  };
+  for (const Step& step : steps) {
+    view.list.selected = RowOf(step.select);
+    form->ButtonDeleteURLClick();
+    EXPECT_EQ(RowOf(step.select), -1) << step.select;
+    EXPECT_EQ(view.list.selected, step.selectedAfter) << step.select;
+    if (step.selectedAfter >= 0) {
+      EXPECT_EQ(view.list.caption(step.selectedAfter), step.selectedCaption);
+    }
+    EXPECT_EQ(view.deleteEnabled, step.selectedAfter >= 0) << step.select;
+  }
+  form->ButtonDeleteURLClick();  // with nothing selected: nothing asked, nothing removed
+  EXPECT_TRUE(view.questions.empty());
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_EQ(view.list.rowCount(), 1);
+}
+
 TEST_F(FormTest, QuitAsksOnlyWhileFilesAreUnfinished) {
   Init(1);
   form->sBitBtn1Click();
@@ -476,25 +511,28 @@ TEST_F(FormTest, FinishedRowsOpenShowAndConvertAgain) {
   EXPECT_TRUE(form->IsSelectedConverted());
   EXPECT_FALSE(form->HasDetailsSelected());
 
-  // The failed row gives way to a new one; the converted one stays.
+  // A finished row, failed or converted, goes back to the queue itself (at
+  // its end, still selected) rather than leaving a second row for the file;
+  // the new output takes the next free name.
   view.list.selected = 1;
   form->ConvertAgainClick();
+  EXPECT_EQ(view.list.selected, 1);
   view.list.selected = 0;
   form->ConvertAgainClick();
-  ASSERT_EQ(view.list.rowCount(), 3);
-  EXPECT_EQ(view.list.caption(0), "good.avi");
-  EXPECT_EQ(Status(0), kCopiedStatus);
-  EXPECT_EQ(view.list.caption(1), "bad-fail.avi");
-  EXPECT_EQ(view.list.caption(2), "good.avi");
+  ASSERT_EQ(view.list.rowCount(), 2);
+  EXPECT_EQ(view.list.selected, 1);
+  EXPECT_EQ(view.list.caption(0), "bad-fail.avi");
+  EXPECT_EQ(view.list.caption(1), "good.avi");
   PumpUntil([&] { return form->UnfinishedCount() == 0; });
-  EXPECT_EQ(Status(2), "Done");
-  EXPECT_EQ(view.list.rowData(2)->savedAsFilename, dir + "out/good_1.mp4");
+  EXPECT_EQ(Status(1), "Done");
+  EXPECT_EQ(view.list.rowData(1)->savedAsFilename, dir + "out/good_1.mp4");
+  EXPECT_TRUE(fs::exists(dir + "out/good.mp4"));
 
-  fs::remove(dir + "out/good.mp4");
-  view.list.selected = 0;
+  fs::remove(dir + "out/good_1.mp4");
+  view.list.selected = 1;
   form->OpenClick();
   ASSERT_EQ(boxes.boxes.size(), 1u);
-  EXPECT_EQ(boxes.boxes[0].text, "The converted file is no longer there:\n" + dir + "out/good.mp4");
+  EXPECT_EQ(boxes.boxes[0].text, "The converted file is no longer there:\n" + dir + "out/good_1.mp4");
 
   BrokenShell broken;
   platform::ScopedShell useBroken(&broken);

@@ -30,7 +30,6 @@ class RecordingView : public MainWindowView {
   void setDeleteEnabled(bool enabled) override { deleteEnabled = enabled; }
   std::string saveToText() const override { return saveTo; }
   void setSaveToText(const std::string& text) override { saveTo = text; }
-  void focusSaveTo() override {}
   int clientHeight() const override { return height; }
   void setClientHeight(int h) override { height = h; }
   bool advancedVisible() const override { return advanced; }
@@ -52,6 +51,7 @@ class RecordingView : public MainWindowView {
   void closeWindow() override { closed = true; }
   void showSettingsDialog() override {}
   void showAboutDialog() override {}
+  void showHelp(const std::string& page) override { helpPages.push_back(page); }
   bool ask(const std::string& text, const std::string& yes, const std::string& no) override {
     questions.push_back(text + " [" + yes + "/" + no + "]");
     if (onAsk) onAsk();
@@ -74,6 +74,7 @@ class RecordingView : public MainWindowView {
   bool closed = false;
   int alertDelay = -1;
   std::vector<std::string> dialogs;
+  std::vector<std::string> helpPages;
   std::vector<std::string> alerts;
   std::optional<std::vector<std::string>> chosenFiles;
   std::vector<std::string> questions;

@@ -4,6 +4,7 @@
 #include "platform/QtEventLoop.h"
 #include "tests/ui/FormTestSupport.h"
 #include "tests/ui/WindowTestSupport.h"
+#include "ui/qt/HelpWindow.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/PlaceholderPicture.h"
 #include "ui/qt/PlatformChoice.h"
@@ -216,15 +217,16 @@ TEST_F(MainWindowTest, ClicksReachTheirCommands) {
   EXPECT_EQ(window->height(), 432);
 
   QTest::mouseClick(window->button("Help"), Qt::LeftButton);
+  ASSERT_NE(window->helpWindow(), nullptr);  // Norvale's own window, no browser needed
+  EXPECT_TRUE(window->helpWindow()->isVisible());
+  window->helpWindow()->close();
   QTest::mouseClick(window->button("Show videos"), Qt::LeftButton);
   for (QLabel* l : window->findChildren<QLabel*>())
     if (l->toolTip() == "Click to visit our Facebook page") QTest::mouseClick(l, Qt::LeftButton);
-  ASSERT_EQ(shell.opened.size(), 3u);
-  EXPECT_TRUE(shell.opened[0].ends_with("/help.html")) << shell.opened[0];
-  EXPECT_TRUE(std::filesystem::exists(shell.opened[0]));
-  EXPECT_EQ(shell.opened[1], dir + "out/");
+  ASSERT_EQ(shell.opened.size(), 2u);
+  EXPECT_EQ(shell.opened[0], dir + "out/");
   EXPECT_TRUE(std::filesystem::is_directory(dir + "out/"));
-  EXPECT_EQ(shell.opened[2].rfind("https://", 0), 0u);
+  EXPECT_EQ(shell.opened[1].rfind("https://", 0), 0u);
   ProcessUntil([&] { return window->listviewQueue()->subText(1, 2) == "Done"; });
 }
 
@@ -551,8 +553,9 @@ TEST_F(MainWindowTest, ShortcutsRunTheirCommands) {
   EXPECT_EQ(list->rowCount(), 0);
 
   QTest::keyClick(window.get(), Qt::Key_F1);
-  ASSERT_EQ(shell.opened.size(), 1u);
-  EXPECT_TRUE(shell.opened[0].ends_with("/help.html")) << shell.opened[0];
+  ASSERT_NE(window->helpWindow(), nullptr);
+  EXPECT_TRUE(window->helpWindow()->isVisible());
+  EXPECT_TRUE(shell.opened.empty());
 }
 
 // Tab visits the controls in reading order, each named for a screen reader;
@@ -562,15 +565,14 @@ TEST_F(MainWindowTest, TheKeyboardReachesEverything) {
   platform::ScopedShell useShell(&shell);
   Activate();
   const char* order[] = {"Add your videos",
+                         "Manufacturer",
+                         "Device",
                          "Add file(s)",
                          "About",
                          "Help",
                          "Show videos",
                          "Save to folder",
                          "Select folder to save videos to",
-                         "Follow us",
-                         "Manufacturer",
-                         "Device",
                          "Settings",
                          "Advanced options",
                          "File format",
@@ -579,6 +581,7 @@ TEST_F(MainWindowTest, TheKeyboardReachesEverything) {
                          "Kbps",
                          "Resolution",
                          "Aspect ratio",
+                         "Follow us",
                          "Add your videos"};
   window->imageListview()->setFocus();
   for (const char* name : order) {

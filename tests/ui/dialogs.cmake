@@ -15,3 +15,9 @@ norvale_add_gtest(dialogs_qt_tests
 target_compile_definitions(dialogs_qt_tests PRIVATE NORVALE_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 find_package(Qt6 REQUIRED COMPONENTS Test)
 target_link_libraries(dialogs_qt_tests PRIVATE Qt6::Test)
+
+# The settings dialog at double scale on a small screen: a process of its own.
+norvale_add_gtest(dialogs_scaled_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SettingsDialogScaledTest.cpp
+  LIBS norvale_qtdialogs Qt6::Test
+  LABELS qt sanitize)

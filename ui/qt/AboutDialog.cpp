@@ -1,15 +1,20 @@
 #include "ui/qt/AboutDialog.h"
 
+#include "BuildInfo.h"
+
 #include "platform/Shell.h"
 #include "ui/dialogs/Keys.h"
 #include "ui/qt/Style.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QTextBrowser>
 #include <QUrl>
@@ -101,7 +106,19 @@ bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void AboutDialog::setTitle(const std::string& text) { sLabelFX1->setText(QString::fromStdString(text)); }
 
-void AboutDialog::setVersionLine(const std::string& text) { sLabelFX2->setText(QString::fromStdString(text)); }
+void AboutDialog::setVersionLine(const std::string& text) {
+  // The logic writes the build date as the build recorded it, in English
+  // ("December 03, 2026"); the user reads it as the locale writes a date,
+  // without the weekday.
+  QString line = QString::fromStdString(text);
+  QDate built = QLocale::c().toDate(NORVALE_BUILD_DATE, "MMMM dd, yyyy");
+  if (built.isValid()) {
+    QString format = QLocale().dateFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression("dddd[,.]?\\s*"));
+    line.replace(NORVALE_BUILD_DATE, QLocale().toString(built, format));
+  }
+  sLabelFX2->setText(line);
+}
 
 void AboutDialog::setListLines(const std::vector<std::string>& lines) {
   QString html;

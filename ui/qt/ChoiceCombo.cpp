@@ -2,7 +2,8 @@
 
 #include <QSignalBlocker>
 
-ChoiceCombo::ChoiceCombo(ChoiceList& list, QWidget* parent) : QComboBox(parent), list_(list) {
+ChoiceCombo::ChoiceCombo(ChoiceList& list, QWidget* parent, QString (*shown)(const std::string&))
+    : QComboBox(parent), list_(list), shown_(shown) {
   list_.setObserver(this);
   itemsChanged(list_);
   enabledChanged(list_);
@@ -14,7 +15,7 @@ ChoiceCombo::~ChoiceCombo() { list_.setObserver(nullptr); }
 void ChoiceCombo::itemsChanged(const ChoiceList& list) {
   QSignalBlocker block(this);
   clear();
-  for (const auto& item : list.items()) addItem(QString::fromStdString(item.text));
+  for (const auto& item : list.items()) addItem(shown_ ? shown_(item.text) : QString::fromStdString(item.text));
   setCurrentIndex(list.itemIndex());
 }
 

@@ -3,6 +3,8 @@
 #include "core/Configuration.h"
 #include "ui/TFormMain.h"
 #include "ui/qt/ChoiceCombo.h"
+#include "ui/qt/DeviceNames.h"
+#include "ui/qt/HelpWindow.h"
 #include "ui/qt/NoticeWindow.h"
 #include "ui/qt/PlaceholderPicture.h"
 #include "ui/qt/QueueListWidget.h"
@@ -10,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -273,11 +276,19 @@ void MainWindow::buildChoices(TFormMain& form) {
   struct Choice {
     const char* label;
     ChoiceList* list;
+    const char* toolTip = nullptr;
+    QString (*shown)(const std::string&) = nullptr;
   };
   auto add = [this](QGridLayout* grid, const Choice& choice, int row, int column, QWidget* parent) {
     auto* label = SmallLabel(QCoreApplication::translate("MainWindow", choice.label), parent);
-    auto* combo = new ChoiceCombo(*choice.list, parent);
+    auto* combo = new ChoiceCombo(*choice.list, parent, choice.shown);
     combo->setAccessibleName(label->text());
+    if (choice.toolTip) {
+      QString tip = QCoreApplication::translate("MainWindow", choice.toolTip);
+      label->setToolTip(tip);
+      combo->setToolTip(tip);
+      combo->setAccessibleDescription(tip);
+    }
     combo->setMinimumWidth(100);
     label->setBuddy(combo);
     grid->addWidget(label, row * 2, column);
@@ -285,14 +296,24 @@ void MainWindow::buildChoices(TFormMain& form) {
     grid->setColumnStretch(column, 1);
     choiceCombos_.push_back(combo);
   };
-  add(deviceGrid_, {QT_TRANSLATE_NOOP("MainWindow", "Manufacturer"), &c.ComboManufacturer}, 0, 0, this);
-  add(deviceGrid_, {QT_TRANSLATE_NOOP("MainWindow", "Device"), &c.ComboDevices}, 0, 1, this);
+  add(deviceGrid_, {QT_TRANSLATE_NOOP("MainWindow", "Manufacturer"), &c.ComboManufacturer, nullptr, ShownDeviceName}, 0,
+      0, this);
+  add(deviceGrid_, {QT_TRANSLATE_NOOP("MainWindow", "Device"), &c.ComboDevices, nullptr, ShownDeviceName}, 0, 1, this);
   const Choice options[] = {
       {QT_TRANSLATE_NOOP("MainWindow", "File format"), &c.ComboFormat},
       {QT_TRANSLATE_NOOP("MainWindow", "Video codec"), &c.ComboVideoCodec},
       {QT_TRANSLATE_NOOP("MainWindow", "Audio codec"), &c.ComboAudioCodec},
-      {QT_TRANSLATE_NOOP("MainWindow", "Kbps"), &c.ComboKbps},
-      {QT_TRANSLATE_NOOP("MainWindow", "Resolution"), &c.ComboResolution},
+      // Both are ceilings, not what every file gets: a quality-based encode
+      // of a simple picture uses far less than its bit rate, and a small
+      // video is not enlarged.
+      {QT_TRANSLATE_NOOP("MainWindow", "Kbps"), &c.ComboKbps,
+       QT_TRANSLATE_NOOP("MainWindow",
+                         "The video bit rate at most, in kilobits per second. A simple or small picture needs "
+                         "less, and its file gets less.")},
+      {QT_TRANSLATE_NOOP("MainWindow", "Resolution"), &c.ComboResolution,
+       QT_TRANSLATE_NOOP("MainWindow",
+                         "The picture size at most. A smaller video is not enlarged, and the picture keeps its "
+                         "shape: black bars fill the rest.")},
       {QT_TRANSLATE_NOOP("MainWindow", "Aspect ratio"), &c.ComboAspectRatio},
   };
   for (int i = 0; i < 6; ++i) add(advancedGrid_, options[i], i / 3, i % 3, panelAdvanced_);
@@ -322,16 +343,16 @@ void MainWindow::buildShortcuts(TFormMain& form) {
   }
 }
 
-// Tab goes as one reads: the list (or the picture), the buttons beside it,
-// the folder, the badge, the device, Settings, then the fold and what it
-// shows.
+// Tab starts where a first conversion starts: the picture's "Add your
+// videos" (or the list in its place), then the device, then the list and
+// the rest as one reads; the badge, which leaves for a web page, comes last.
 void MainWindow::setTabOrder() {
-  std::vector<QWidget*> order = {placeholder_, list_};
+  std::vector<QWidget*> order = {placeholder_, choiceCombos_[0], choiceCombos_[1], list_};
   for (QPushButton* b : buttons_)
     if (b != button("Settings")) order.push_back(b);
-  order.insert(order.end(), {editSaveTo_, browseSaveTo_, socialBadge_, choiceCombos_[0], choiceCombos_[1],
-                             button("Settings"), labelAdvanced_});
+  order.insert(order.end(), {editSaveTo_, browseSaveTo_, button("Settings"), labelAdvanced_});
   order.insert(order.end(), choiceCombos_.begin() + 2, choiceCombos_.end());
+  order.push_back(socialBadge_);
   for (size_t i = 0; i + 1 < order.size(); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
@@ -469,8 +490,6 @@ void MainWindow::setSaveToText(const std::string& text) {
   editSaveTo_->setToolTip(Text(text));
 }
 
-void MainWindow::focusSaveTo() { editSaveTo_->setFocus(); }
-
 int MainWindow::clientHeight() const { return height(); }
 
 void MainWindow::setClientHeight(int h) {
@@ -536,6 +555,16 @@ void MainWindow::showSettingsDialog() {
   if (onShowSettings) onShowSettings();
 }
 
+void MainWindow::showHelp(const std::string& page) {
+  if (!help_) {
+    help_ = new HelpWindow(this);
+    help_->onOutsideLink = [this](const QString& target) {
+      if (form_) form_->OutsideLinkClick(Std(target));
+    };
+  }
+  help_->showPage(Text(page));
+}
+
 void MainWindow::showAboutDialog() {
   if (onShowAbout) onShowAbout();
 }
@@ -569,6 +598,13 @@ void MainWindow::showDetails(const std::string& title, const std::string& text) 
   layout->addWidget(lines);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
   connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  // The whole of it at once, heading included, for a bug report or a search.
+  QPushButton* copy =
+      buttons->addButton(QCoreApplication::translate("MainWindow", "Copy"), QDialogButtonBox::ActionRole);
+  copy->setObjectName("copyDetails");
+  copy->setAutoDefault(false);
+  connect(copy, &QPushButton::clicked, &dialog,
+          [title, text] { QGuiApplication::clipboard()->setText(Text(title) + "\n\n" + Text(text)); });
   layout->addWidget(buttons);
   dialog.exec();
 }

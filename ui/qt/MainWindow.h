@@ -10,6 +10,7 @@
 #include <vector>
 
 class ChoiceCombo;
+class HelpWindow;
 class NoticeWindow;
 class PlaceholderPicture;
 class QueueListWidget;
@@ -39,7 +40,6 @@ class MainWindow : public QWidget, public MainWindowView {
   void setDeleteEnabled(bool enabled) override;
   std::string saveToText() const override;
   void setSaveToText(const std::string& text) override;
-  void focusSaveTo() override;
   int clientHeight() const override;
   void setClientHeight(int height) override;
   bool advancedVisible() const override;
@@ -53,6 +53,7 @@ class MainWindow : public QWidget, public MainWindowView {
   void closeWindow() override;
   void showSettingsDialog() override;
   void showAboutDialog() override;
+  void showHelp(const std::string& page) override;
   bool ask(const std::string& text, const std::string& yes, const std::string& no) override;
   void showDetails(const std::string& title, const std::string& text) override;
   void setStatusLine(const std::string& text) override;
@@ -77,6 +78,7 @@ class MainWindow : public QWidget, public MainWindowView {
   QLabel* socialBadge() const { return socialBadge_; }
   QLineEdit* editSaveTo() const { return editSaveTo_; }
   QToolButton* browseSaveTo() const { return browseSaveTo_; }
+  HelpWindow* helpWindow() const { return help_; }
 
   // Where a window of the given size goes inside a screen's free area: at the
   // remembered position if any (moved in so all of it shows), else centred.
@@ -115,6 +117,7 @@ class MainWindow : public QWidget, public MainWindowView {
   QGridLayout* advancedGrid_ = nullptr;
   QLabel* socialBadge_ = nullptr;
   NoticeWindow* notice_ = nullptr;
+  HelpWindow* help_ = nullptr;  // made when first asked for
   std::vector<QPushButton*> buttons_;
   std::string saveTo_;
   std::vector<QWidget*> choiceCombos_;  // in reading order

@@ -3,6 +3,7 @@
 #include "ui/qt/Style.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -67,13 +68,29 @@ void PlaceholderPicture::paintEvent(QPaintEvent*) {
   p.setPen(Qt::white);
   QFont bold = font();
   bold.setBold(true);
+  // The button's area is fixed (the window's logic knows it); a longer
+  // caption, as in German, gets a smaller font rather than being cut.
+  const QString caption = buttonText();
+  while (QFontMetricsF(bold).horizontalAdvance(caption) > kButton.width() - 12) {
+    if (bold.pixelSize() > 0) {
+      if (bold.pixelSize() <= 8) break;
+      bold.setPixelSize(bold.pixelSize() - 1);
+    } else {
+      if (bold.pointSizeF() <= 6) break;
+      bold.setPointSizeF(bold.pointSizeF() - 0.5);
+    }
+  }
   p.setFont(bold);
-  p.drawText(kButton, Qt::AlignCenter, "+  Add your videos");
+  p.drawText(kButton, Qt::AlignCenter, caption);
   if (hasFocus()) {
     p.setPen(QPen(QColor(kText), 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(kButton).adjusted(-3, -3, 3, 3), 8, 8);
   }
+}
+
+QString PlaceholderPicture::buttonText() {
+  return "+  " + QCoreApplication::translate("PlaceholderPicture", "Add your videos");
 }
 
 void PlaceholderPicture::keyPressEvent(QKeyEvent* event) {

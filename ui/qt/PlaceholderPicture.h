@@ -18,6 +18,9 @@ class PlaceholderPicture : public QWidget {
   // Asked after each move: whether the pointer is over the button.
   std::function<bool()> handCursor;
 
+  // The drawn button's caption, in the user's language.
+  static QString buttonText();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

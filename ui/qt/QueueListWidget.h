@@ -4,6 +4,7 @@
 
 #include <QTreeView>
 
+#include <array>
 #include <functional>
 
 class QueueTableModel;
@@ -25,6 +26,7 @@ class QueueListWidget : public QTreeView, public QueueListView {
   int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) override;
   void deleteRows(int first, int count) override;
   int selectedRow() const override;
+  void selectRow(int row) override;
   void setCaption(int row, const std::string& text) override;
   void setSubText(int row, int index, const std::string& text) override;
   void setRowToolTip(int row, const std::string& text) override;
@@ -46,9 +48,22 @@ class QueueListWidget : public QTreeView, public QueueListView {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void fitNameColumn();
+  void fitColumns();
+  void fitColumnsSoon();
+  int cellWidth(int column, const std::string& text) const;
+  void noteWidths(int row);
+  // A cell shows text: its column grows if that is now its widest.
+  void growWidth(int column, const std::string& text);
   QueueListModel rows_;
   QueueTableModel* model_;
   int rowHeight_ = 0;         // every row's, once measured
   int32_t followedJob_ = -1;  // the job whose row followRow last showed
+  // The widest shown text in each column; after a removal they are measured
+  // again, at most once per turn of the event loop.
+  std::array<int, 4> widest_ = {};
+  bool widthsStale_ = false;
+  // Measured once per font and style (-1: not yet).
+  mutable int cellMargins_ = -1;
+  mutable std::array<int, 256> charWidths_ = {};
+  bool fitPending_ = false;
 };

@@ -3,10 +3,12 @@
 #include "ui/StatusText.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 namespace {
 
 constexpr int kColumns = 4;
+constexpr int kSizeColumn = 1;
 constexpr int kStatusColumn = 3;
 // As an int, the form every Qt 6 view and header reads.
 const QVariant kRightAligned(static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
@@ -29,16 +31,16 @@ QVariant QueueTableModel::data(const QModelIndex& index, int role) const {
   auto cell = [&] { return column == 0 ? row.caption : rows_.subText(index.row(), column - 1); };
   // The list keeps the English status, which the code compares; the user
   // reads it in the language of the translation (Qt::UserRole gives it as kept).
-  auto shown = [&] { return column == kStatusColumn ? ShownStatus(cell()) : cell(); };
+  auto shown = [&] { return shownText(column, cell()); };
   switch (role) {
     case Qt::UserRole:
       return Text(cell());
     case Qt::DisplayRole:
-      return Text(shown());
+      return shown();
     case Qt::ToolTipRole:
       // The name and the status may be cut short by the column; the
       // numbers' tooltip is the running file's speed and time left.
-      if (column == 0 || column == kStatusColumn) return Text(shown());
+      if (column == 0 || column == kStatusColumn) return shown();
       return row.toolTip.empty() ? QVariant() : QVariant(Text(row.toolTip));
     case Qt::TextAlignmentRole:
       if (column == 1 || column == 2) return kRightAligned;
@@ -46,6 +48,15 @@ QVariant QueueTableModel::data(const QModelIndex& index, int role) const {
     default:
       return {};
   }
+}
+
+QString QueueTableModel::shownText(int column, const std::string& text) const {
+  if (column == kStatusColumn) return Text(ShownStatus(text));
+  QString shown = Text(text);
+  // Sizes are kept with a "." ("0.29 MB"); the user reads the locale's
+  // decimal point ("0,29 MB").
+  if (column == kSizeColumn) shown.replace('.', QLocale().decimalPoint());
+  return shown;
 }
 
 QVariant QueueTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -26,6 +26,8 @@ class QueueTableModel : public QAbstractTableModel {
   // One cell shows a new text. One cell at a time: a view repaints a single
   // changed cell, where a range may cost it the whole viewport.
   void cellChanged(int row, int column);
+  // A cell's text as the user reads it (a status in the user's language).
+  QString shownText(int column, const std::string& text) const;
 
  private:
   const QueueListModel& rows_;

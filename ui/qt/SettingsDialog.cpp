@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -23,8 +24,11 @@
 
 namespace {
 
-constexpr int kClientWidth = 481;
-constexpr int kClientHeight = 402;
+// Wide enough for a usual folder path; the height is what the layout needs.
+constexpr int kPreferredWidth = 481;
+// Room for a window manager's title bar and borders, not yet known when the
+// dialog is sized.
+const QMargins kFrameGuess(4, 32, 4, 4);
 // Longer than any Linux path (PATH_MAX), so a picked folder is never cut.
 constexpr int kMaxPathLength = 4096;
 
@@ -60,7 +64,14 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent), form_(*this) 
   layout->addWidget(MainPageControl, 1);
   layout->addLayout(buttons);
 
-  setFixedSize(kClientWidth, kClientHeight);
+  // Sized by its layout, not fixed: the height follows the font, the
+  // language and the scale, and a small screen at double scale still shows
+  // the whole dialog, its buttons included.
+  layout->activate();
+  QSize size = sizeHint().expandedTo(QSize(kPreferredWidth, 0));
+  if (QScreen* shown = parent ? parent->screen() : screen())
+    size = size.boundedTo(shown->availableGeometry().marginsRemoved(kFrameGuess).size());
+  resize(size.expandedTo(minimumSizeHint()));
 }
 
 QWidget* SettingsDialog::BuildGeneralPage() {

@@ -1,6 +1,8 @@
 # The main window's Qt widgets.
 add_library(norvale_qtui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ChoiceCombo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeviceNames.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HelpWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NoticeWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlaceholderPicture.cpp
