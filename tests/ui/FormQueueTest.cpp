@@ -466,8 +466,15 @@ TEST_F(FormTest, TitleWeighsFilesByTheProbedDuration) {
   PumpUntil([&] { return Status(0) == "Done" && Progress(1) == "50%"; });
   EXPECT_EQ(view.caption, "75% \u2013 Norvale");  // 10 s each, as the converter says
 
-  form->downloadQueue->threadInfo[0]->locked_setSourceSeconds(40);
-  loop.post(UM_UPDATE_PROGRESS, 0, 50);
+  // The worker that runs the long file learns its length (as from the probe).
+  int slot = -1;
+  for (int i = 0; i < DownloadQueue::kMaxWorkers; ++i) {
+    DownloadQueueThreadInfo* info = form->downloadQueue->threadInfo[i];
+    if (info && !info->locked_getDone() && info->locked_getCurrentVideoFilename() == gated) slot = i;
+  }
+  ASSERT_GE(slot, 0);
+  form->downloadQueue->threadInfo[slot]->locked_setSourceSeconds(40);
+  loop.post(UM_UPDATE_PROGRESS, slot, 50);
   loop.deliverAll();
   EXPECT_EQ(view.caption, "60% \u2013 Norvale");
 
