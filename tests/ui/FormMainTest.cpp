@@ -209,6 +209,20 @@ TEST_F(FormTest, SaveFolderIsSavedOnlyWhenItChanges) {
   form->EditSaveToChange();
   EXPECT_EQ(Config().prefs.SaveTo, dir + "elsewhere/");
   EXPECT_NE(ReadFile(Configuration::SettingsPath()).find("SaveTo=\"" + dir + "elsewhere/\""), std::string::npos);
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  // A folder chosen that cannot be stored is still used, and the user hears
+  // why it will be forgotten.
+  fs::remove(Configuration::SettingsPath());
+  fs::create_directories(Configuration::SettingsPath());
+  view.saveTo = dir + "third/";
+  form->EditSaveToChange();
+  fs::remove(Configuration::SettingsPath());
+  EXPECT_EQ(Config().prefs.SaveTo, dir + "third/");
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].icon, platform::BoxIcon::Warning);
+  EXPECT_NE(boxes.boxes[0].text.find("Is a directory"), std::string::npos) << boxes.boxes[0].text;
+  EXPECT_EQ(Config().prefsLockedBy(), "No-one");
 }
 
 TEST_F(FormTest, CloseStoresTheChoiceUnlessHeadless) {
