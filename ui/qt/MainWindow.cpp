@@ -540,14 +540,26 @@ void MainWindow::showAboutDialog() {
   if (onShowAbout) onShowAbout();
 }
 
-bool MainWindow::ask(const std::string& text, const std::string& yes, const std::string& no) {
-  QMessageBox box(QMessageBox::Question, "Norvale", Text(text), QMessageBox::NoButton, this);
+namespace {
+
+bool Ask(QWidget* parent, const std::string& text, const std::string& yes, const std::string& no, bool yesByDefault) {
+  QMessageBox box(QMessageBox::Question, "Norvale", Text(text), QMessageBox::NoButton, parent);
   QPushButton* yesButton = box.addButton(Text(yes), QMessageBox::AcceptRole);
   QPushButton* noButton = box.addButton(Text(no), QMessageBox::RejectRole);
-  box.setDefaultButton(noButton);
+  box.setDefaultButton(yesByDefault ? yesButton : noButton);
   box.setEscapeButton(noButton);
   box.exec();
   return box.clickedButton() == yesButton;
+}
+
+}  // namespace
+
+bool MainWindow::ask(const std::string& text, const std::string& yes, const std::string& no) {
+  return Ask(this, text, yes, no, false);
+}
+
+bool MainWindow::askYesByDefault(const std::string& text, const std::string& yes, const std::string& no) {
+  return Ask(this, text, yes, no, true);
 }
 
 void MainWindow::showDetails(const std::string& title, const std::string& text) {

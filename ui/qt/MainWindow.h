@@ -54,6 +54,7 @@ class MainWindow : public QWidget, public MainWindowView {
   void showSettingsDialog() override;
   void showAboutDialog() override;
   bool ask(const std::string& text, const std::string& yes, const std::string& no) override;
+  bool askYesByDefault(const std::string& text, const std::string& yes, const std::string& no) override;
   void showDetails(const std::string& title, const std::string& text) override;
   void setStatusLine(const std::string& text) override;
   void setWindowCaption(const std::string& text) override;
