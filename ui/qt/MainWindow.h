@@ -120,4 +120,8 @@ class MainWindow : public QWidget, public MainWindowView {
   std::string saveTo_;
   std::vector<QWidget*> choiceCombos_;  // in reading order
   bool shownOnce_ = false;
+  // The question box open now, if any: a close from code (a kill, a
+  // logout) ends it unanswered along with the window.
+  class QMessageBox* openQuestion_ = nullptr;
+  bool askQuestion(const std::string& text, const std::string& yes, const std::string& no, bool yesByDefault);
 };
