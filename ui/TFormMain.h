@@ -343,7 +343,11 @@ class TFormMain {
   void OpenSavedQueue(SavedQueueContents* saved);
   void OfferSavedQueue(const std::vector<std::string>& saved);
   void SaveQueue();
-  void WriteQueueNow();
+  // False when a write failed (it is tried again at the next tick).
+  bool WriteQueueNow(bool evenIfSame = false);
+  // An earlier version's saved queue adopted at this start; removed once
+  // written into this window's own file.
+  std::string legacyQueue_;
   std::unique_ptr<SavedQueueFile> savedQueue_;
   std::unique_ptr<platform::Timer> queueTimer_;
   bool savingQueue_ = false;

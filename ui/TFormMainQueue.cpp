@@ -9,6 +9,7 @@
 #include "engine/MyVideo.h"
 #include "engine/OutputFile.h"
 #include "platform/Clock.h"
+#include "platform/DurableFile.h"
 #include "ui/FailureReason.h"
 #include "ui/QueueOverview.h"
 #include "ui/SavedQueue.h"
@@ -364,6 +365,17 @@ void TFormMain::OpenSavedQueue(SavedQueueContents* saved) {
   });
   *saved = savedQueue_->read();
   using State = SavedQueueContents::State;
+  // The one file per user of earlier versions, left by a crash before an
+  // upgrade: the first window of a scope offers it, and it goes once its
+  // files are in this window's own file.
+  if (saved->state == State::Missing && !options_.queueScope.empty() &&
+      savedQueue_->path() == SavedQueuePath(options_.queueScope, 1)) {
+    SavedQueueContents legacy = ReadSavedQueue(SavedQueuePath(), files);
+    if (legacy.state == State::Read) {
+      *saved = std::move(legacy);
+      legacyQueue_ = SavedQueuePath();
+    }
+  }
   if (saved->state != State::Corrupt && saved->state != State::TooLarge) return;
   // Not offered, and moved out of the way so the next start does not meet
   // it again; kept for whoever wants to look into it, and the user is told
@@ -424,7 +436,11 @@ void TFormMain::OfferSavedQueue(const std::vector<std::string>& saved) {
   // Forces a write: "No" forgets the saved files even when nothing else is queued.
   savedFiles_ = saved;
   queueDirty_ = true;
-  WriteQueueNow();
+  bool adopting = !legacyQueue_.empty();
+  if (WriteQueueNow(adopting) && adopting) {
+    platform::FileSystem& files = options_.files ? *options_.files : platform::SystemFileSystem();
+    if (files.remove(legacyQueue_) == 0) files.syncDirectory(platform::FolderOfPath(legacyQueue_));
+  }
 }
 
 void TFormMain::SaveQueue() {
@@ -436,8 +452,8 @@ void TFormMain::SaveQueue() {
   queueTimer_->setEnabled(true);
 }
 
-void TFormMain::WriteQueueNow() {
-  if (!savedQueue_ || !queueDirty_) return;
+bool TFormMain::WriteQueueNow(bool evenIfSame) {
+  if (!savedQueue_ || !queueDirty_) return false;
   queueDirty_ = false;
   std::vector<std::string> files;
   QueueListView& list = view_.queueList();
@@ -445,16 +461,17 @@ void TFormMain::WriteQueueNow() {
     MyVideo* job = list.rowData(row);
     if (job && !job->done) files.push_back(job->url);
   }
-  if (files == savedFiles_) return;
+  if (files == savedFiles_ && !evenIfSame) return true;
   std::string error;
   if (!savedQueue_->write(files, &error)) {
     if (!queueWriteFailed_) DebugLog(LOG_GENERAL, "TFormMain::WriteQueueNow: %s", error.c_str());
     queueWriteFailed_ = true;
     queueDirty_ = true;  // tried again at the next tick
-    return;
+    return false;
   }
   queueWriteFailed_ = false;
   savedFiles_ = std::move(files);
+  return true;
 }
 
 bool TFormMain::StopJob(MyVideo* job) {

@@ -280,6 +280,22 @@ TEST_F(SavedQueueFormTest, AQueueThatCannotBeRestoredIsKeptAsideWithAMessage) {
   }
 }
 
+// The one saved queue per user of earlier versions is offered by the first
+// window of a scope, and goes once its files are in that window's own file.
+TEST_F(SavedQueueFormTest, AnEarlierVersionsSavedQueueIsOfferedOnce) {
+  std::string old = Source("old-slow.avi");
+  testing_support::WriteFile(SavedQueuePath(), "Norvale queue 1\n" + std::to_string(old.size()) + " " + old + "\n");
+  queueScope = "session";
+  view.answer = true;
+  Init(1);
+  ASSERT_EQ(view.list.rowCount(), 1);
+  EXPECT_EQ(view.list.caption(0), "old-slow.avi");
+  EXPECT_EQ(ReadSavedQueue(SavedQueuePath("session")).files, std::vector<std::string>{old});
+  EXPECT_EQ(ReadSavedQueue(SavedQueuePath()).state, SavedQueueContents::State::Missing);
+  form->StopAllJobs();
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+}
+
 // The headless mode (keepQueue off) neither reads nor writes a saved queue.
 TEST_F(SavedQueueFormTest, HeadlessLeavesTheSavedQueueAlone) {
   std::string damaged = "Norvale queue 1\n40 /cut";

@@ -128,6 +128,7 @@ class FormTest : public ::testing::Test {
     options.session = session;
     options.keepQueue = keepQueue;
     options.files = files;
+    options.queueScope = queueScope;
     form = std::make_unique<TFormMain>(loop, view, options);
     Preferences& p = Config().prefs;
     p.SaveTo = dir + "out/";
@@ -177,5 +178,6 @@ class FormTest : public ::testing::Test {
   bool keepQueue = false;
   // Where the saved queue is written; unset, the real file system.
   platform::FileSystem* files = nullptr;
+  std::string queueScope;
   std::unique_ptr<TFormMain> form;
 };
