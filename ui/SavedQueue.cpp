@@ -88,21 +88,18 @@ SavedQueueContents ReadSavedQueue(const std::string& path, platform::FileSystem&
   size_t pos = sizeof kHeader1 - 1;
   // A last record that runs past the end is an append a power cut stopped
   // halfway (so is a tail the file system filled with zeros): the records
-  // before it are whole, and only the new format appends. Anything else out
-  // of shape is no saved queue.
-  bool torn = false;
-  while (pos < text.size() && !torn) {
+  // before it are whole, and only the new format appends. The loop ends
+  // there (break); anything else out of shape is no saved queue.
+  while (pos < text.size()) {
     size_t record = pos;
     auto bad = [&](const char* what) { return corrupt(std::string(what) + " at byte " + std::to_string(record)); };
     if (journal && OnlyZeros(text.substr(pos))) {
-      torn = true;
       break;
     }
     char kind = journal ? text[pos++] : '+';
     if (kind == '-') {
       size_t newline = text.find('\n', pos);
       if (newline == std::string_view::npos) {
-        torn = true;
         break;
       }
       size_t end = 0;
@@ -120,7 +117,6 @@ SavedQueueContents ReadSavedQueue(const std::string& path, platform::FileSystem&
     if (length == std::string_view::npos || end >= text.size() || text[end] != ' ') {
       // Only digits up to the end: the length itself was cut.
       if (journal && text.find_first_not_of("0123456789", pos) == std::string_view::npos) {
-        torn = true;
         break;
       }
       return bad("no length");
@@ -129,7 +125,6 @@ SavedQueueContents ReadSavedQueue(const std::string& path, platform::FileSystem&
     size_t start = end + 1;
     if (length >= text.size() - start) {
       if (journal) {
-        torn = true;
         break;
       }
       return bad("a path cut short");
