@@ -423,15 +423,15 @@ void TFormMain::OfferSavedQueue(const std::vector<std::string>& saved) {
       question += "\n" + Arg(Tr("MainForm", "and %1 more"), {std::to_string(saved.size() - kNamed)});
     // Yes keeps the user's files: Enter must not throw them away.
     bool yes = view_.askYesByDefault(question, Tr("MainForm", "Yes"), Tr("MainForm", "No"));
-    // The window closed while the question was open (a kill, a logout):
-    // no answer was given, and the saved files stay as they are for the
-    // next start.
-    if (closing_) return;
-    if (yes) {
+    if (yes && !closing_) {
       OverviewBatch batch(*this);
       for (const std::string& file : saved) AddFileToQueue(file);
     }
   }
+  // The window closed while a box of the start was open (a kill, a
+  // logout): no answer was given, and the saved files stay as they are for
+  // the next start.
+  if (closing_) return;
   savingQueue_ = true;
   // Forces a write: "No" forgets the saved files even when nothing else is queued.
   savedFiles_ = saved;
