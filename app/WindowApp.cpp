@@ -191,7 +191,10 @@ int Run(QApplication& app, const std::vector<std::string>& files) {
     }
   });
   // A kill or a logout closes the window like the user would.
-  StopSignals stopSignals([&window] { window.close(); });
+  StopSignals stopSignals([&window, &form] {
+    form->closingForSignal();
+    window.close();
+  });
 
   window.show();
   app.exec();

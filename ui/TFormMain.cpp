@@ -191,7 +191,7 @@ void TFormMain::FormClose() {
   p.OutputResolution = choices.ComboResolution.currentText();
   p.OutputAspectRatio = choices.ComboAspectRatio.currentText();
   closing_ = true;
-  if (options_.savePreferences) Config().SaveToRegistry();
+  bool settingsSaved = !options_.savePreferences || Config().SaveToRegistry();
   // The files this quit stops stay in the saved queue for the next start:
   // written now, whatever the once-a-second pace held back.
   if (savingQueue_) WriteQueueNow();
@@ -204,6 +204,10 @@ void TFormMain::FormClose() {
   // Only the converters this window started, never other programs' ones;
   // each stopped job removes its partial output.
   if (queue_) queue_->endConversions(2000);
+  // The user closing the window hears that the device chosen and the
+  // window's place will be forgotten; a signal's close must end without
+  // waiting for a click (a logout would hang on it).
+  if (!settingsSaved && !closingForSignal_) ShowWarning("%s", Config().NotSavedText().c_str());
 }
 
 void TFormMain::shutDown() {

@@ -90,7 +90,13 @@ class TFormMain {
   // Whether the window may close now: with files still converting or
   // waiting, the user is asked first.
   bool FormCloseQuery();
+  // Saves the settings and the saved queue and stops the conversions; a
+  // settings file that could not be written is told in a box, unless the
+  // close comes from closingForSignal.
   void FormClose();
+  // The close that follows is a kill, Ctrl+C or a logout: no box waits for
+  // the user.
+  void closingForSignal() { closingForSignal_ = true; }
   // The emergency end after a failed initialisation.
   void shutDown();
   // Whether shutDown ended the start; the program then exits with status 1.
@@ -356,6 +362,7 @@ class TFormMain {
   std::vector<std::string> savedFiles_;
   // FormClose ran: a question still open (the offer) changes nothing more.
   bool closing_ = false;
+  bool closingForSignal_ = false;
 };
 
 // Holds one of the window's locks until the end of the scope, however the

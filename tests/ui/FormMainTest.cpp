@@ -225,6 +225,26 @@ TEST_F(FormTest, SaveFolderIsSavedOnlyWhenItChanges) {
   EXPECT_EQ(Config().prefsLockedBy(), "No-one");
 }
 
+// Settings that a quit cannot store are told before the window goes, but a
+// close for a signal ends without a box to wait on.
+TEST_F(FormTest, CloseTellsOfSettingsItCouldNotStoreUnlessSignalled) {
+  for (bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled);
+    Init();
+    boxes.boxes.clear();
+    fs::remove(Configuration::SettingsPath());
+    fs::create_directories(Configuration::SettingsPath());  // no file can be written there
+    if (signalled) form->closingForSignal();
+    form->FormClose();
+    fs::remove(Configuration::SettingsPath());
+    ASSERT_EQ(boxes.boxes.size(), signalled ? 0u : 1u);
+    if (!signalled) {
+      EXPECT_NE(boxes.boxes[0].text.find(Configuration::SettingsPath()), std::string::npos);
+    }
+    form.reset();
+  }
+}
+
 TEST_F(FormTest, CloseStoresTheChoiceUnlessHeadless) {
   Create(2, /*savePreferences=*/false);
   loop.deliverAll();
