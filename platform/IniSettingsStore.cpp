@@ -266,22 +266,23 @@ bool IniSettingsStore::save(const std::vector<std::pair<std::string, SettingValu
     for (size_t k = i + 1; k < last; ++k) body.push_back(file.lines[k]);
     i = end;
   }
-  std::string block = "[" + group_ + "]\n";
+  std::vector<std::string> lines;
   bool oursWritten = false;
-  auto writeOurs = [&] {
-    for (const std::string& line : ours) block += line + '\n';
-    oursWritten = true;
-  };
-  for (const std::string& line : body) {
+  for (std::string& line : body) {
     std::string_view name = NameOf(line);
-    if (!name.empty() && names.count(name)) {
-      if (!oursWritten) writeOurs();
-      continue;
+    if (name.empty() || !names.count(name)) {
+      lines.push_back(std::move(line));
+    } else if (!oursWritten) {
+      lines.insert(lines.end(), ours.begin(), ours.end());
+      oursWritten = true;
     }
-    block += line;
-    block += '\n';
   }
-  if (!oursWritten) writeOurs();
+  if (!oursWritten) lines.insert(lines.end(), ours.begin(), ours.end());
+  // Blank lines that stood before a line now gone would end the group, and
+  // the next save would take them away: saving twice must change nothing.
+  while (!lines.empty() && Trim(lines.back()).empty()) lines.pop_back();
+  std::string block = "[" + group_ + "]\n";
+  for (const std::string& line : lines) block += line + '\n';
 
   std::string out;
   out.reserve(old.size() + block.size() + 2);

@@ -122,6 +122,8 @@ TEST(IniSettingsStoreTest, LinesOutsideTheGroupAreNeitherReadNorMoved) {
       {"a later version's values and the user's comments in the group",
        "[Preferences]\n# mine\nMaxThreads=4\nFuture=\"x\"\nodd line\nMaxThreads=9\n\n[B]\n",
        "[Preferences]\n# mine\nSaveTo=\"/v/\"\nMaxThreads=2\nFuture=\"x\"\nodd line\n\n[B]\n"},
+      {"blank lines before a value of ours that goes", "[Preferences]\nMaxThreads=4\nFuture=1\n\n\nMaxThreads=9\n",
+       "[Preferences]\nSaveTo=\"/v/\"\nMaxThreads=2\nFuture=1\n"},
       {"a byte order mark", "\xEF\xBB\xBFSaveTo=/x/\n", "\xEF\xBB\xBFSaveTo=/x/\n\n" + group},
   };
   for (const Case& k : cases) {
