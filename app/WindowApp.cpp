@@ -10,6 +10,7 @@
 #include "platform/QtEventLoop.h"
 #include "platform/QtTranslations.h"
 #include "ui/MyOneInstance.h"
+#include "ui/SavedQueue.h"
 #include "ui/TFormMain.h"
 #include "ui/dialogs/SuggestPlayerCheck.h"
 #include "ui/qt/AboutDialog.h"
@@ -151,6 +152,9 @@ int Run(QApplication& app, const std::vector<std::string>& files) {
   options.args = files;
   options.session = std::make_shared<platform::DBusDesktopSession>();
   options.keepQueue = true;
+  // Named like the single-instance objects: a window of another session or
+  // another test run never meets this one's saved queue.
+  options.queueScope = SavedQueueScope(instanceOptions.tag);
   form.emplace(loop, window, options);
   window.attach(*form);
   oneInstance.OnActivate = [&window] { window.activate(); };
@@ -183,7 +187,10 @@ int Run(QApplication& app, const std::vector<std::string>& files) {
     }
   });
   // A kill or a logout closes the window like the user would.
-  StopSignals stopSignals([&window] { window.close(); });
+  StopSignals stopSignals([&window, &form] {
+    form->closingForSignal();
+    window.close();
+  });
 
   window.show();
   app.exec();

@@ -253,10 +253,19 @@ bool Configuration::SaveToRegistry() {
   }
   platform::IniSettingsStore store(SettingsPath(), "Preferences");
   bool ok = store.save(values);
+  lastSaveError_ = store.lastError();
   if (!ok)
     DebugLog(LOG_GENERAL, "Configuration::SaveToRegistry: could not write %s (%s)", store.path().c_str(),
-             store.lastError().c_str());
+             lastSaveError_.c_str());
   return ok;
+}
+
+std::string Configuration::NotSavedText() const {
+  std::string text = GetText("SETTINGS_NOT_SAVED", "Your settings could not be saved to") + " " + SettingsPath() +
+                     ". " + GetText("SETTINGS_NOT_SAVED_2", "They apply until Norvale is closed.");
+  // The system's words (a full disk, no right to write) say what to mend.
+  if (!lastSaveError_.empty()) text += "\n\n" + lastSaveError_;
+  return text;
 }
 
 std::string UsableOutputFolder(const std::string& saveTo) {

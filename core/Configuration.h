@@ -79,9 +79,13 @@ class Configuration {
   // defaults. Never reports an error: a missing file leaves the defaults, a
   // value of the wrong type is skipped.
   void LoadFromRegistry();
-  // Writes every stored field (atomically). False when the file could not be
+  // Writes every stored field (atomically and durably: a failure or a power
+  // cut leaves the old file as it was). False when the file could not be
   // written; the fields in memory are kept either way.
   bool SaveToRegistry();
+  // What to tell the user after SaveToRegistry failed: where, why, and that
+  // the settings hold until Norvale is closed.
+  std::string NotSavedText() const;
 
   // Every text shown to the user passes through here (one place to translate).
   static std::string GetText(const char* identifier, const std::string& defaultText);
@@ -99,6 +103,7 @@ class Configuration {
 
  private:
   platform::RecursiveLock prefsUpdateLock_;
+  std::string lastSaveError_;  // the settings store's words; owning thread only
   mutable std::mutex lockedByMutex_;
   std::string prefsLockedBy_ GUARDED_BY(lockedByMutex_) = "No-one";
 };

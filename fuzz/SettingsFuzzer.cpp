@@ -1,5 +1,6 @@
 // The settings file as a user, another tool or a damaged disk may leave it.
-// Properties: what the store loads it saves and loads again unchanged; the
+// Properties: what the store loads it saves and loads again unchanged, and
+// the group's unreadable lines stay unreadable (never new ones); the
 // lines outside the group are still there after a save, in their order, and
 // saving again writes the same bytes; the preferences loaded, saved and loaded
 // again are the same.
@@ -10,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -71,7 +73,8 @@ std::vector<std::string> OutsideLines(const std::string& text) {
 void CheckStore(const std::string& path, const std::string& input) {
   platform::IniSettingsStore store(path, kGroup);
   std::vector<std::pair<std::string, platform::SettingValue>> values;
-  if (auto first = store.load()) {
+  auto first = store.load();
+  if (first) {
     for (const auto& [name, value] : first->values) {
       if (std::optional<int32_t> n = value.number())
         values.emplace_back(name, *n);
@@ -84,7 +87,10 @@ void CheckStore(const std::string& path, const std::string& input) {
 
   auto second = store.load();
   FUZZ_CHECK(second.has_value());
-  FUZZ_CHECK(second->unreadable.empty());
+  // Lines of the group that could not be read stay as the user left them;
+  // the save never makes a new one.
+  for (const std::string& line : second->unreadable)
+    FUZZ_CHECK(first && std::find(first->unreadable.begin(), first->unreadable.end(), line) != first->unreadable.end());
   FUZZ_CHECK(second->values.size() == values.size());
   for (const auto& [name, value] : values) {
     auto it = second->values.find(name);

@@ -1,18 +1,11 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/DurableFile.h"
 #include "platform/ErrorText.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <set>
 #include <string_view>
 
 namespace platform {
@@ -151,38 +144,13 @@ bool StorableName(const std::string& name) {
   return name.find_first_of("=\n") == std::string::npos;
 }
 
-// The whole file; an empty text when there is none. nullopt when it exists
-// but cannot be read (a save must not then replace what it could not keep).
-std::optional<std::string> ReadWholeFile(const std::string& path, bool& exists) {
-  exists = false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::string();
-    return std::nullopt;
-  }
-  exists = true;
-  std::string data;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  // A folder or a device where the file belongs is no settings file.
-  if (ok && !S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ok = false;
-  }
-  char buffer[65536];
-  while (ok) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    data.append(buffer, static_cast<size_t>(n));
-  }
-  // The caller reports errno: the reason of the failure, not close's.
-  int failure = errno;
-  ::close(fd);
-  errno = failure;
-  if (!ok) return std::nullopt;
-  return data;
+// The name a line of the group gives a value, as load() reads it; empty for
+// comments, blank lines and lines without a name.
+std::string_view NameOf(std::string_view line) {
+  std::string_view t = Trim(line);
+  if (t.empty() || t.front() == '#' || t.front() == ';') return {};
+  size_t eq = t.find('=');
+  return eq == std::string_view::npos ? std::string_view() : Trim(t.substr(0, eq));
 }
 
 }  // namespace
@@ -196,14 +164,24 @@ std::optional<int32_t> StoredValue::number() const {
   return value;
 }
 
-IniSettingsStore::IniSettingsStore(std::string path, std::string group)
-    : path_(std::move(path)), group_(std::move(group)) {}
+IniSettingsStore::IniSettingsStore(std::string path, std::string group, FileSystem& files)
+    : path_(std::move(path)), group_(std::move(group)), files_(files) {}
+
+int IniSettingsStore::readFile(std::string* data) {
+  data->clear();
+  FileStat st;
+  int err = files_.stat(path_, true, &st);
+  if (err == ENOENT) return 0;
+  // A folder or a device where the file belongs is no settings file.
+  if (!err && !st.regular) err = st.directory ? EISDIR : EINVAL;
+  if (!err) err = files_.readWhole(path_, data);
+  return err;
+}
 
 std::optional<StoredGroup> IniSettingsStore::load() {
-  bool exists = false;
-  std::optional<std::string> data = ReadWholeFile(path_, exists);
-  if (!data || !exists) return std::nullopt;
-  FileLines file = SplitLines(*data);
+  std::string data;
+  if (readFile(&data) || data.empty()) return std::nullopt;
+  FileLines file = SplitLines(data);
   std::vector<bool> inGroup = GroupLines(file.lines, group_);
   StoredGroup group;
   bool sawGroup = false;
@@ -247,37 +225,73 @@ bool IniSettingsStore::save(const std::vector<std::pair<std::string, SettingValu
     lastError_ = why;
     return false;
   };
-  std::string block = "[" + group_ + "]\n";
+  std::vector<std::string> ours;
+  std::set<std::string, std::less<>> names;
   for (const auto& [name, value] : values) {
     if (!StorableName(name)) return failed("the name \"" + name + "\" would not read back");
-    block += name;
-    block += '=';
+    std::string line = name + '=';
     if (const auto* text = std::get_if<std::string>(&value)) {
-      block += Quote(*text);
+      line += Quote(*text);
     } else {
       // to_chars, not a stream: a stream would group digits the locale's way.
       char digits[16];
       auto [end, ec] = std::to_chars(digits, digits + sizeof digits, std::get<int32_t>(value));
       (void)ec;
-      block.append(digits, end);
+      line.append(digits, end);
     }
-    block += '\n';
+    ours.push_back(std::move(line));
+    names.insert(name);
   }
 
-  bool exists = false;
-  std::optional<std::string> old = ReadWholeFile(path_, exists);
-  if (!old) return failed(ErrnoText("cannot read " + path_, errno));
-  FileLines file = SplitLines(*old);
+  std::string old;
+  if (int err = readFile(&old)) return failed(ErrnoText("cannot read " + path_, err));
+  FileLines file = SplitLines(old);
   std::vector<bool> inGroup = GroupLines(file.lines, group_);
 
+  // The group's own lines from all its sections, without their headers and
+  // the blank lines that end each section. Values another version of Norvale
+  // (or the user) put there, comments and unreadable lines stay where they
+  // are; our values are written together where the first of them stood, or
+  // after the group's last line.
+  std::vector<std::string> body;
+  for (size_t i = 0; i < file.lines.size();) {
+    if (!inGroup[i]) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < file.lines.size() && inGroup[end] && !ReadHeader(file.lines[end], false).isHeader) ++end;
+    size_t last = end;
+    while (last > i + 1 && Trim(file.lines[last - 1]).empty()) --last;
+    for (size_t k = i + 1; k < last; ++k) body.push_back(file.lines[k]);
+    i = end;
+  }
+  std::vector<std::string> lines;
+  bool oursWritten = false;
+  for (std::string& line : body) {
+    std::string_view name = NameOf(line);
+    if (name.empty() || !names.count(name)) {
+      lines.push_back(std::move(line));
+    } else if (!oursWritten) {
+      lines.insert(lines.end(), ours.begin(), ours.end());
+      oursWritten = true;
+    }
+  }
+  if (!oursWritten) lines.insert(lines.end(), ours.begin(), ours.end());
+  // Blank lines that stood before a line now gone would end the group, and
+  // the next save would take them away: saving twice must change nothing.
+  while (!lines.empty() && Trim(lines.back()).empty()) lines.pop_back();
+  std::string block = "[" + group_ + "]\n";
+  for (const std::string& line : lines) block += line + '\n';
+
   std::string out;
-  out.reserve(old->size() + block.size() + 2);
+  out.reserve(old.size() + block.size() + 2);
   bool written = false;
   bool afterBlock = false;
   for (size_t i = 0; i < file.lines.size(); ++i) {
     if (inGroup[i]) {
-      // A later section of the same group was read into the values, so it
-      // goes; the values are written where the group first stood.
+      // A later section of the same group was read into the block, so it
+      // goes; the group is written where it first stood.
       afterBlock = afterBlock || !written;
       if (!written) out += block;
       written = true;
@@ -297,21 +311,13 @@ bool IniSettingsStore::save(const std::vector<std::pair<std::string, SettingValu
     out += block;
   }
 
-  QFileInfo info(QFile::decodeName(path_.c_str()));
-  if (!QDir().mkpath(info.absolutePath())) return failed("cannot make the folder " + info.absolutePath().toStdString());
-  // QSaveFile writes a temporary file beside the target and renames it over
-  // the target on commit, so a crash leaves the old file or the new one.
-  QSaveFile saved(info.absoluteFilePath());
-  auto qtFailed = [&](const char* step) {
-    return failed(std::string(step) + " " + path_ + ": " + saved.errorString().toStdString());
-  };
-  if (!saved.open(QIODevice::WriteOnly)) return qtFailed("cannot write");
-  if (saved.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size())) {
-    std::string why = saved.errorString().toStdString();
-    saved.cancelWriting();
-    return failed("cannot write " + path_ + ": " + why);
-  }
-  if (!saved.commit()) return qtFailed("cannot put in place");
+  if (int err = files_.makeDirectories(FolderOfPath(path_)))
+    return failed(ErrnoText("cannot make the folder of " + path_, err));
+  // A file beside it, synced, renamed over it, the folder synced: a full
+  // disk or a power cut leaves the old file or the new one, never an empty
+  // or a half-written one.
+  std::string why;
+  if (ReplaceFileDurably(files_, path_, out, &why)) return failed(why);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -44,10 +46,12 @@ class SettingsStore {
   // The group's values; nullopt when the file or the group does not exist or
   // cannot be read.
   virtual std::optional<StoredGroup> load() = 0;
-  // Replaces the group's values; everything else in the file is kept as it
-  // stands. Atomic: readers see the old file or the new one, never a
-  // half-written one. False when a name cannot be stored or the file cannot
-  // be read or written.
+  // Writes the given values into the group; every other value and line of
+  // the file is kept as it stands. Atomic and durable: readers, and a power
+  // cut at any moment, find the old file or the new one, never a
+  // half-written or an empty one; a failed save leaves the old file byte for
+  // byte. False when a name cannot be stored or the file cannot be read or
+  // written.
   virtual bool save(const std::vector<std::pair<std::string, SettingValue>>& values) = 0;
 };
 
@@ -64,10 +68,16 @@ class SettingsStore {
 //   - A save writes the group where it stood (at the end of the file when it
 //     had none) and keeps every other line byte for byte: text before the
 //     first header, other groups, their comments and lines it cannot read.
-//     A second "[Group]" section is merged into the first, as the load does.
+//     Inside the group, values it was not given (a later version's, the
+//     user's own), comments and unreadable lines are kept in their order;
+//     the given values are written together where the first of them stood,
+//     else after the group's last line. A second "[Group]" section is merged
+//     into the first, as the load does.
+//   - The file is replaced through a synced file beside it
+//     (platform/DurableFile.h), mode 0600.
 class IniSettingsStore : public SettingsStore {
  public:
-  IniSettingsStore(std::string path, std::string group);
+  IniSettingsStore(std::string path, std::string group, FileSystem& files = SystemFileSystem());
 
   std::optional<StoredGroup> load() override;
   bool save(const std::vector<std::pair<std::string, SettingValue>>& values) override;
@@ -78,8 +88,14 @@ class IniSettingsStore : public SettingsStore {
   const std::string& lastError() const { return lastError_; }
 
  private:
+  // The file's content, empty when there is none; an errno value when it
+  // exists but cannot be read (a save must not then replace what it could
+  // not keep).
+  int readFile(std::string* data);
+
   std::string path_;
   std::string group_;
+  FileSystem& files_;
   std::string lastError_;
 };
 

@@ -549,6 +549,26 @@
         <translation>Nein</translation>
     </message>
     <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+    <message>
+        <source>The list of files left to convert at the last quit could not be read.</source>
+        <translation>Die beim letzten Beenden gespeicherte Liste der noch umzuwandelnden Dateien konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The list of files left to convert at the last quit holds %1 files, more than Norvale restores at once (%2).</source>
+        <translation>Die beim letzten Beenden gespeicherte Liste der noch umzuwandelnden Dateien enthält %1 Dateien, mehr als Norvale auf einmal wiederherstellt (%2).</translation>
+    </message>
+    <message>
+        <source>It could not be moved aside: %1</source>
+        <translation>Sie konnte nicht beiseitegelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>It was kept as %1</source>
+        <translation>Sie wurde als %1 aufbewahrt</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; is already in the list and was not added again.</source>
         <translation>„%1“ ist schon in der Liste und wurde nicht noch einmal hinzugefügt.</translation>
     </message>

@@ -549,6 +549,26 @@
         <translation>Non</translation>
     </message>
     <message>
+        <source>and %1 more</source>
+        <translation>et %1 autres</translation>
+    </message>
+    <message>
+        <source>The list of files left to convert at the last quit could not be read.</source>
+        <translation>La liste des fichiers restant à convertir, enregistrée à la dernière fermeture, n&apos;a pas pu être lue.</translation>
+    </message>
+    <message>
+        <source>The list of files left to convert at the last quit holds %1 files, more than Norvale restores at once (%2).</source>
+        <translation>La liste des fichiers restant à convertir, enregistrée à la dernière fermeture, contient %1 fichiers, plus que Norvale n&apos;en restaure en une fois (%2).</translation>
+    </message>
+    <message>
+        <source>It could not be moved aside: %1</source>
+        <translation>Elle n&apos;a pas pu être mise de côté&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>It was kept as %1</source>
+        <translation>Elle a été conservée sous %1</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; is already in the list and was not added again.</source>
         <translation>«&#xa0;%1&#xa0;» est déjà dans la liste et n&apos;a pas été ajouté une seconde fois.</translation>
     </message>

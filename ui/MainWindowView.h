@@ -57,6 +57,11 @@ class MainWindowView {
   // A question with two answers, the cautious one (no) being the default;
   // true when the user chose yes. Returns when the user has answered.
   virtual bool ask(const std::string& text, const std::string& yes, const std::string& no) = 0;
+  // The same with yes as the default (Enter), for a question whose yes keeps
+  // the user's work and whose no throws it away; Escape still says no.
+  virtual bool askYesByDefault(const std::string& text, const std::string& yes, const std::string& no) {
+    return ask(text, yes, no);
+  }
   // A longer text to read, such as a failed job's converter output.
   virtual void showDetails(const std::string& title, const std::string& text) = 0;
 

@@ -146,7 +146,7 @@ void TFormMain::InitHandler(platform::Message& m) {
 
   // Read before the arguments are queued: their rows would rewrite it.
   SavedQueueContents saved;
-  if (options_.keepQueue) saved = ReadSavedQueue(SavedQueuePath());
+  if (options_.keepQueue) OpenSavedQueue(&saved);
   DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Check parameters");
   std::optional<OverviewBatch> batch(std::in_place, *this);
   for (const std::string& arg : options_.args) {
@@ -154,18 +154,7 @@ void TFormMain::InitHandler(platform::Message& m) {
     AddFileToQueue(arg);
   }
   batch.reset();
-  if (options_.keepQueue) {
-    if (saved.state == SavedQueueContents::State::Corrupt) {
-      // Kept aside for whoever looks into it; the next start asks nothing.
-      std::string path = SavedQueuePath();
-      DebugLog(LOG_GENERAL, "TFormMain::InitHandler: saved queue %s refused (%s), kept as %s.corrupt", path.c_str(),
-               saved.problem.c_str(), path.c_str());
-      if (std::rename(path.c_str(), (path + ".corrupt").c_str()) != 0)
-        DebugLog(LOG_GENERAL, "TFormMain::InitHandler: %s",
-                 platform::ErrnoText("could not keep the saved queue aside: " + path, errno).c_str());
-    }
-    OfferSavedQueue(saved.files);
-  }
+  if (savedQueue_) OfferSavedQueue(saved.files);
   DebugLog(LOG_GENERAL, "TFormMain::InitHandler END");
 }
 
@@ -205,10 +194,13 @@ void TFormMain::FormClose() {
   p.OutputVideoCodec = choices.ComboVideoCodec.currentText();
   p.OutputResolution = choices.ComboResolution.currentText();
   p.OutputAspectRatio = choices.ComboAspectRatio.currentText();
-  if (options_.savePreferences) Config().SaveToRegistry();
-  // The files this quit stops stay in the saved queue for the next start.
-  SaveQueue();
+  closing_ = true;
+  bool settingsSaved = !options_.savePreferences || Config().SaveToRegistry();
+  // The files this quit stops stay in the saved queue for the next start:
+  // written now, whatever the once-a-second pace held back.
+  if (savingQueue_) WriteQueueNow();
   savingQueue_ = false;
+  if (queueTimer_) queueTimer_->setEnabled(false);
   // The stops of this quit are no finished queue to tell anyone about.
   if (options_.session) options_.session->release();
   launcher_.clear(options_.session.get());
@@ -216,6 +208,10 @@ void TFormMain::FormClose() {
   // Only the converters this window started, never other programs' ones;
   // each stopped job removes its partial output.
   if (queue_) queue_->endConversions(2000);
+  // The user closing the window hears that the device chosen and the
+  // window's place will be forgotten; a signal's close must end without
+  // waiting for a click (a logout would hang on it).
+  if (!settingsSaved && !closingForSignal_) ShowWarning("%s", Config().NotSavedText().c_str());
 }
 
 void TFormMain::shutDown() {

@@ -2,6 +2,7 @@
 
 #include "platform/DesktopSession.h"
 #include "platform/EventLoop.h"
+#include "platform/FileSystem.h"
 #include "platform/MediaProbe.h"
 #include "platform/RecursiveLock.h"
 #include "platform/ThreadCheck.h"
@@ -22,7 +23,9 @@
 #include <vector>
 
 class DownloadQueue;
+class SavedQueueFile;
 struct MyVideo;
+struct SavedQueueContents;
 
 // The main window's logic: start-up, the dispatch of the private messages,
 // the queue list and its handlers, the user's commands and the close. It owns
@@ -42,10 +45,14 @@ class TFormMain {
     // not to suspend while files convert; unset, nobody is (the headless
     // mode, which has no desktop to tell).
     std::shared_ptr<platform::DesktopSession> session;
-    // Keeps the files still to convert in SavedQueuePath() as the queue
-    // changes and offers them at the next start (the window only: a headless
-    // run is given its files every time).
+    // Keeps the files still to convert in a saved queue as the queue changes
+    // and offers them at the next start (the window only: a headless run is
+    // given its files every time). The file is the first free slot of
+    // queueScope (ui/SavedQueue.h), so two windows never share one.
     bool keepQueue = false;
+    std::string queueScope;
+    // Where the saved queue is written; unset, the real file system.
+    platform::FileSystem* files = nullptr;
   };
 
   // The construction of the window: loads the preferences and posts UM_INIT,
@@ -83,7 +90,13 @@ class TFormMain {
   // Whether the window may close now: with files still converting or
   // waiting, the user is asked first.
   bool FormCloseQuery();
+  // Saves the settings and the saved queue and stops the conversions; a
+  // settings file that could not be written is told in a box, unless the
+  // close comes from closingForSignal.
   void FormClose();
+  // The close that follows is a kill, Ctrl+C or a logout: no box waits for
+  // the user.
+  void closingForSignal() { closingForSignal_ = true; }
   // The emergency end after a failed initialisation.
   void shutDown();
   // Whether shutDown ended the start; the program then exits with status 1.
@@ -337,12 +350,28 @@ class TFormMain {
   // whether this window still exists.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
-  // The saved queue: written whenever the unfinished files change, from the
-  // offer at start until the close.
+  // The saved queue: from the offer at start until the close, written when
+  // the unfinished files change, at once for the first change and then at
+  // most once a second (queueTimer_), so a long drop or a fast run of short
+  // files costs one small append and one sync a second; FormClose writes
+  // what is pending at once.
+  void OpenSavedQueue(SavedQueueContents* saved);
   void OfferSavedQueue(const std::vector<std::string>& saved);
   void SaveQueue();
+  // False when a write failed (it is tried again at the next tick).
+  bool WriteQueueNow(bool evenIfSame = false);
+  // An earlier version's saved queue adopted at this start; removed once
+  // written into this window's own file.
+  std::string legacyQueue_;
+  std::unique_ptr<SavedQueueFile> savedQueue_;
+  std::unique_ptr<platform::Timer> queueTimer_;
   bool savingQueue_ = false;
+  bool queueDirty_ = false;
+  bool queueWriteFailed_ = false;  // logged once until a write works again
   std::vector<std::string> savedFiles_;
+  // FormClose ran: a question still open (the offer) changes nothing more.
+  bool closing_ = false;
+  bool closingForSignal_ = false;
 };
 
 // Holds one of the window's locks until the end of the scope, however the

@@ -375,17 +375,22 @@ void TFormMain::ButtonOpenSaveToClick() {
 }
 
 void TFormMain::EditSaveToChange() {
-  PrefsLockScope prefsLock(__FILE_NAME__, __LINE__);
-  std::string text = view_.saveToText();
-  Preferences& p = Config().prefs;
-  // Stored as a job will use it (absolute, ending in "/"); compared in that
-  // form too, so an unchanged folder is not saved again.
-  std::string folder = text.empty() ? text : UsableOutputFolder(text);
-  if (!folder.empty() && folder != p.SaveTo) {
-    p.SaveTo = folder;
-    if (options_.savePreferences && !Config().SaveToRegistry())
-      DebugLog(LOG_GENERAL, "TFormMain::EditSaveToChange: could not save the preferences");
+  bool saved = true;
+  {
+    PrefsLockScope prefsLock(__FILE_NAME__, __LINE__);
+    std::string text = view_.saveToText();
+    Preferences& p = Config().prefs;
+    // Stored as a job will use it (absolute, ending in "/"); compared in that
+    // form too, so an unchanged folder is not saved again.
+    std::string folder = text.empty() ? text : UsableOutputFolder(text);
+    if (!folder.empty() && folder != p.SaveTo) {
+      p.SaveTo = folder;
+      saved = !options_.savePreferences || Config().SaveToRegistry();
+    }
   }
+  // The user chose the folder just now: a save that failed is theirs to
+  // know. Told after the lock is let go, so no worker waits on the box.
+  if (!saved) ShowWarning("%s", Config().NotSavedText().c_str());
 }
 
 void TFormMain::LabelAdvancedClick() {

@@ -310,6 +310,24 @@ TEST_F(ConfigurationTest, UnwritableFileFailsTheSaveAndKeepsTheValues) {
   c.prefs.MaxThreads = 6;
   EXPECT_FALSE(c.SaveToRegistry());
   EXPECT_EQ(c.prefs.MaxThreads, 6);
+  // Where, why, and for how long the settings still hold.
+  EXPECT_EQ(c.NotSavedText(), "Your settings could not be saved to " + Configuration::SettingsPath() +
+                                  ". They apply until Norvale is closed.\n\ncannot read " +
+                                  Configuration::SettingsPath() + ": Is a directory");
+}
+
+// Values a later version wrote and the user's own notes are kept by a save
+// of this version.
+TEST_F(ConfigurationTest, SaveKeepsValuesItDoesNotKnow) {
+  WriteSettings("# chosen by hand\nMaxThreads=2\nSomethingNewer=\"kept\"\n");
+  Configuration c;
+  c.LoadFromRegistry();
+  c.prefs.MaxThreads = 3;
+  ASSERT_TRUE(c.SaveToRegistry());
+  std::string saved = ReadFile(Configuration::SettingsPath());
+  EXPECT_EQ(saved.rfind("[Preferences]\n# chosen by hand\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("\nMaxThreads=3\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nSomethingNewer=\"kept\"\n"), std::string::npos) << saved;
 }
 
 TEST_F(ConfigurationTest, LockOwnerTextFollowsTheHolder) {

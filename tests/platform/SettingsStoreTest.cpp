@@ -1,9 +1,15 @@
 #include "platform/SettingsStore.h"
+#include "platform/fakes/FaultFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -110,8 +116,14 @@ TEST(IniSettingsStoreTest, LinesOutsideTheGroupAreNeitherReadNorMoved) {
       {"other groups around it, CR LF and no last line end",
        "; top\r\n[A]\r\nk=v\r\n\r\n[Preferences]\r\nMaxThreads=4\r\n\r\n[B]\r\n# keep\r\nodd line\r\nx=\"y",
        "; top\r\n[A]\r\nk=v\r\n\r\n" + group + "\n[B]\r\n# keep\r\nodd line\r\nx=\"y"},
-      {"the group twice", "[Preferences]\nA=1\n[Other]\nk=v\n[Preferences]\nB=2\n[Last]\n",
-       group + "\n[Other]\nk=v\n[Last]\n"},
+      {"the group twice, values we were not given kept",
+       "[Preferences]\nA=1\n[Other]\nk=v\n[Preferences]\nB=2\n[Last]\n",
+       "[Preferences]\nA=1\nB=2\nSaveTo=\"/v/\"\nMaxThreads=2\n\n[Other]\nk=v\n[Last]\n"},
+      {"a later version's values and the user's comments in the group",
+       "[Preferences]\n# mine\nMaxThreads=4\nFuture=\"x\"\nodd line\nMaxThreads=9\n\n[B]\n",
+       "[Preferences]\n# mine\nSaveTo=\"/v/\"\nMaxThreads=2\nFuture=\"x\"\nodd line\n\n[B]\n"},
+      {"blank lines before a value of ours that goes", "[Preferences]\nMaxThreads=4\nFuture=1\n\n\nMaxThreads=9\n",
+       "[Preferences]\nSaveTo=\"/v/\"\nMaxThreads=2\nFuture=1\n"},
       {"a byte order mark", "\xEF\xBB\xBFSaveTo=/x/\n", "\xEF\xBB\xBFSaveTo=/x/\n\n" + group},
   };
   for (const Case& k : cases) {
@@ -153,6 +165,82 @@ TEST(IniSettingsStoreTest, AFailedSaveSaysWhy) {
   IniSettingsStore good(MakeTempDir() + "t.conf", "Preferences");
   EXPECT_TRUE(good.save({{"MaxThreads", int32_t{2}}}));
   EXPECT_EQ(good.lastError(), "");
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The user's file with a comment, as a full disk met it.
+const char kOldFile[] = "# my settings, by hand\n[Preferences]\nMaxThreads=3\nSaveTo=\"/home/me/Films/\"\n";
+
+// Whatever step fails (a full disk halfway through the data, a failed sync,
+// no right to create, a rename refused), the old file stays byte for byte,
+// nothing is left beside it and the reason names the file and the cause.
+TEST(IniSettingsStoreTest, AFailedSaveLeavesTheOldFileByteForByte) {
+  using Op = platform::FaultFileSystem::Op;
+  struct Case {
+    const char* what;
+    std::function<void(platform::FaultFileSystem&)> fault;
+    const char* words;
+  } cases[] = {
+      {"disk full mid-write", [](auto& fs) { fs.limitSpace(20); }, "No space left on device"},
+      {"write fails", [](auto& fs) { fs.failNext(Op::Write, ENOSPC); }, "No space left on device"},
+      {"sync fails", [](auto& fs) { fs.failNext(Op::Sync, EIO); }, "Input/output error"},
+      {"no right to create", [](auto& fs) { fs.failNext(Op::Create, EACCES); }, "Permission denied"},
+      {"rename refused", [](auto& fs) { fs.failNext(Op::Rename, EXDEV); }, "Invalid cross-device link"},
+  };
+  for (const Case& k : cases) {
+    std::string folder = MakeTempDir();
+    std::string path = WriteFile(folder + "s.conf", kOldFile);
+    platform::FaultFileSystem files;
+    k.fault(files);
+    IniSettingsStore store(path, "Preferences", files);
+    EXPECT_FALSE(store.save({{"MaxThreads", int32_t{2}}, {"SaveTo", std::string(200, 'x')}})) << k.what;
+    EXPECT_EQ(ReadFile(path), kOldFile) << k.what;
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"s.conf"}) << k.what;
+    EXPECT_NE(store.lastError().find(path), std::string::npos) << k.what << ": " << store.lastError();
+    EXPECT_NE(store.lastError().find(k.words), std::string::npos) << k.what << ": " << store.lastError();
+  }
+}
+
+// The new file is synced before it takes the name and the folder after, so a
+// power cut at any point leaves the old file or the new one: here the cut
+// comes after a save that worked, and after one whose folder sync failed.
+TEST(IniSettingsStoreTest, APowerCutLeavesTheOldFileOrTheNewOne) {
+  std::string folder = MakeTempDir();
+  std::string path = WriteFile(folder + "s.conf", kOldFile);
+  platform::FaultFileSystem files;
+  IniSettingsStore store(path, "Preferences", files);
+  ASSERT_TRUE(store.save({{"MaxThreads", int32_t{2}}})) << store.lastError();
+  std::string saved = ReadFile(path);
+  EXPECT_NE(saved, kOldFile);
+
+  std::vector<std::string> log = files.log();
+  ASSERT_EQ(log.size(), 3u) << testing::PrintToString(log);
+  std::string temporary = log[0].substr(5);
+  EXPECT_EQ(log[0], "sync " + temporary);
+  EXPECT_EQ(log[1], "rename " + temporary + " " + path);
+  EXPECT_EQ(log[2], "syncdir " + folder.substr(0, folder.size() - 1));
+  // Beside the file, hidden, under a name nobody can guess ahead.
+  EXPECT_EQ(temporary.rfind(folder + ".s.conf.", 0), 0u) << temporary;
+  EXPECT_EQ(temporary.size(), (folder + ".s.conf.").size() + 16 + 4) << temporary;
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  files.dropUnsyncedData();
+  EXPECT_EQ(ReadFile(path), saved);
+
+  // The new name never reached the disk: the cut brings the old file back.
+  files.failNext(platform::FaultFileSystem::Op::SyncDirectory, EIO);
+  EXPECT_FALSE(store.save({{"MaxThreads", int32_t{5}}}));
+  files.dropUnsyncedData();
+  EXPECT_EQ(ReadFile(path), saved);
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"s.conf"});
 }
 
 }  // namespace

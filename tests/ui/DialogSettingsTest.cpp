@@ -195,6 +195,7 @@ TEST_F(DialogSettings, SettingsThatCannotBeSavedAreReported) {
   EXPECT_EQ(boxes.boxes[0].icon, platform::BoxIcon::Warning);
   EXPECT_EQ(boxes.boxes[0].caption, "Norvale Warning");
   EXPECT_NE(boxes.boxes[0].text.find(Configuration::SettingsPath()), std::string::npos);
+  EXPECT_NE(boxes.boxes[0].text.find("Is a directory"), std::string::npos) << boxes.boxes[0].text;
   EXPECT_EQ(view.closed, 1);
   EXPECT_EQ(prefs().MaxThreads, 2);  // still used for this run
   EXPECT_EQ(Config().prefsLockedBy(), "No-one");

@@ -209,6 +209,40 @@ TEST_F(FormTest, SaveFolderIsSavedOnlyWhenItChanges) {
   form->EditSaveToChange();
   EXPECT_EQ(Config().prefs.SaveTo, dir + "elsewhere/");
   EXPECT_NE(ReadFile(Configuration::SettingsPath()).find("SaveTo=\"" + dir + "elsewhere/\""), std::string::npos);
+  EXPECT_TRUE(boxes.boxes.empty());
+
+  // A folder chosen that cannot be stored is still used, and the user hears
+  // why it will be forgotten.
+  fs::remove(Configuration::SettingsPath());
+  fs::create_directories(Configuration::SettingsPath());
+  view.saveTo = dir + "third/";
+  form->EditSaveToChange();
+  fs::remove(Configuration::SettingsPath());
+  EXPECT_EQ(Config().prefs.SaveTo, dir + "third/");
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_EQ(boxes.boxes[0].icon, platform::BoxIcon::Warning);
+  EXPECT_NE(boxes.boxes[0].text.find("Is a directory"), std::string::npos) << boxes.boxes[0].text;
+  EXPECT_EQ(Config().prefsLockedBy(), "No-one");
+}
+
+// Settings that a quit cannot store are told before the window goes, but a
+// close for a signal ends without a box to wait on.
+TEST_F(FormTest, CloseTellsOfSettingsItCouldNotStoreUnlessSignalled) {
+  for (bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled);
+    Init();
+    boxes.boxes.clear();
+    fs::remove(Configuration::SettingsPath());
+    fs::create_directories(Configuration::SettingsPath());  // no file can be written there
+    if (signalled) form->closingForSignal();
+    form->FormClose();
+    fs::remove(Configuration::SettingsPath());
+    ASSERT_EQ(boxes.boxes.size(), signalled ? 0u : 1u);
+    if (!signalled) {
+      EXPECT_NE(boxes.boxes[0].text.find(Configuration::SettingsPath()), std::string::npos);
+    }
+    form.reset();
+  }
 }
 
 TEST_F(FormTest, CloseStoresTheChoiceUnlessHeadless) {

@@ -4,7 +4,10 @@
 #include "tests/ui/FormTestSupport.h"
 #include "ui/SavedQueue.h"
 
+#include "platform/fakes/FaultFileSystem.h"
+
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -160,14 +163,16 @@ class SavedQueueFormTest : public FormTest {
   void SetUp() override {
     FormTest::SetUp();
     keepQueue = true;
-    std::remove(SavedQueuePath().c_str());
-    std::remove((SavedQueuePath() + ".corrupt").c_str());
+    std::filesystem::remove_all(std::filesystem::path(SavedQueuePath()).parent_path());
   }
   std::vector<std::string> Saved() { return ReadSavedQueue(SavedQueuePath()).files; }
+  // What the once-a-second pace held back is written.
+  void NextSecond() { loop.fireTimers(); }
 };
 
 // Written as the queue changes: a converted file leaves it, a file still
-// converting at a quit stays for the next start, which offers it.
+// converting at a quit stays for the next start, which offers it by name with
+// Yes as the default.
 TEST_F(SavedQueueFormTest, UnfinishedFilesAreOfferedAtTheNextStart) {
   Init(1);
   std::string done = Source("done.avi");
@@ -176,9 +181,11 @@ TEST_F(SavedQueueFormTest, UnfinishedFilesAreOfferedAtTheNextStart) {
   form->AddFileToQueue(done);
   EXPECT_EQ(Saved(), std::vector<std::string>{done});
   PumpUntil([&] { return form->UnfinishedCount() == 0; });
+  NextSecond();
   EXPECT_EQ(ReadSavedQueue(SavedQueuePath()).state, SavedQueueContents::State::Missing);
   form->AddFileToQueue(running);
   form->AddFileToQueue(waiting);
+  NextSecond();
   EXPECT_EQ(Saved(), (std::vector<std::string>{running, waiting}));
   form->FormClose();
   form.reset();
@@ -187,7 +194,8 @@ TEST_F(SavedQueueFormTest, UnfinishedFilesAreOfferedAtTheNextStart) {
   view = RecordingView();
   view.answer = true;
   Init(1);
-  EXPECT_EQ(view.questions, std::vector<std::string>{"Continue converting 2 files? [Yes/No]"});
+  EXPECT_EQ(view.questions,
+            std::vector<std::string>{"Continue converting 2 files?\n\nrunning-slow.avi\nwaiting.avi [Yes*/No]"});
   ASSERT_EQ(view.list.rowCount(), 2);
   EXPECT_EQ(view.list.caption(0), "running-slow.avi");
   EXPECT_EQ(view.list.caption(1), "waiting.avi");
@@ -197,46 +205,147 @@ TEST_F(SavedQueueFormTest, UnfinishedFilesAreOfferedAtTheNextStart) {
 }
 
 // "No" forgets the saved files; the files given on the command line are
-// queued either way, and are what the file holds afterwards.
+// queued either way, and are what the file holds afterwards. A long list
+// names its first five files and how many more there are.
 TEST_F(SavedQueueFormTest, NoForgetsTheSavedFiles) {
-  std::string old = Source("old-slow.avi");
+  std::vector<std::string> old;
+  for (int i = 1; i <= 7; ++i) old.push_back(dir + "old" + std::to_string(i) + "-slow.avi");
   std::string given = Source("given-slow.avi");
   std::string error;
-  ASSERT_TRUE(WriteSavedQueue(SavedQueuePath(), {old}, &error)) << error;
+  ASSERT_TRUE(WriteSavedQueue(SavedQueuePath(), old, &error)) << error;
   args = {given};
   view.answer = false;
   Init(1);
-  EXPECT_EQ(view.questions, std::vector<std::string>{"Continue converting 1 file? [Yes/No]"});
+  EXPECT_EQ(view.questions, std::vector<std::string>{"Continue converting 7 files?\n\nold1-slow.avi\nold2-slow.avi\n"
+                                                     "old3-slow.avi\nold4-slow.avi\nold5-slow.avi\nand 2 more "
+                                                     "[Yes*/No]"});
   ASSERT_EQ(view.list.rowCount(), 1);
   EXPECT_EQ(view.list.caption(0), "given-slow.avi");
   EXPECT_EQ(Saved(), std::vector<std::string>{given});
   form->StopAllJobs();
   PumpUntil([&] { return form->UnfinishedCount() == 0; });
+  NextSecond();
   EXPECT_EQ(ReadSavedQueue(SavedQueuePath()).state, SavedQueueContents::State::Missing);
 }
 
-// A damaged file asks nothing, queues nothing and is kept aside byte for
-// byte; the headless mode (keepQueue off) neither reads nor writes one.
-TEST_F(SavedQueueFormTest, CorruptFileIsKeptAsideAndHeadlessLeavesItAlone) {
+// A kill, Ctrl+C or a logout while the question is open closes the window
+// (StopSignals → FormClose) without an answer: the saved files stay, byte
+// for byte, for the next start, which asks again.
+TEST_F(SavedQueueFormTest, AQuitWhileTheQuestionIsOpenKeepsTheSavedQueue) {
+  std::string error;
+  ASSERT_TRUE(WriteSavedQueue(SavedQueuePath(), {dir + "a.avi", dir + "b.avi"}, &error)) << error;
+  std::string before = testing_support::ReadFile(SavedQueuePath());
+  view.onAsk = [&] { form->FormClose(); };
+  Init(1);
+  ASSERT_EQ(view.questions.size(), 1u);
+  EXPECT_EQ(view.list.rowCount(), 0);
+  form.reset();
+  EXPECT_EQ(testing_support::ReadFile(SavedQueuePath()), before);
+
+  view = RecordingView();
+  view.answer = true;
+  Init(1);
+  EXPECT_EQ(view.list.rowCount(), 2);
+}
+
+// A saved queue that cannot be restored is not offered: it is moved aside,
+// never over one kept before, and the user is told where it went.
+TEST_F(SavedQueueFormTest, AQueueThatCannotBeRestoredIsKeptAsideWithAMessage) {
+  std::string tooMany = "Norvale queue 2\n";
+  for (size_t i = 0; i <= kMaxRestoredFiles; ++i) tooMany += "+6 /a.avi\n";
+  struct Case {
+    std::string content;
+    std::string keptAs;
+    std::string words;
+  } cases[] = {
+      {"Norvale queue 1\n40 /cut", SavedQueuePath() + ".corrupt", "could not be read"},
+      {"rubbish", SavedQueuePath() + ".corrupt-2", "could not be read"},
+      {tooMany, SavedQueuePath() + ".too-large", "holds 100001 files, more than Norvale restores at once (100000)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.keptAs);
+    testing_support::WriteFile(SavedQueuePath(), k.content);
+    boxes.boxes.clear();
+    view = RecordingView();
+    Init(1);
+    EXPECT_TRUE(view.questions.empty());
+    EXPECT_EQ(view.list.rowCount(), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].icon, platform::BoxIcon::Warning);
+    EXPECT_NE(boxes.boxes[0].text.find(k.words), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_NE(boxes.boxes[0].text.find("It was kept as " + k.keptAs), std::string::npos) << boxes.boxes[0].text;
+    EXPECT_EQ(testing_support::ReadFile(k.keptAs), k.content);
+    EXPECT_EQ(ReadSavedQueue(SavedQueuePath()).state, SavedQueueContents::State::Missing);
+    form.reset();
+  }
+}
+
+// The one saved queue per user of earlier versions is offered by the first
+// window of a scope, and goes once its files are in that window's own file.
+TEST_F(SavedQueueFormTest, AnEarlierVersionsSavedQueueIsOfferedOnce) {
+  std::string old = Source("old-slow.avi");
+  testing_support::WriteFile(SavedQueuePath(), "Norvale queue 1\n" + std::to_string(old.size()) + " " + old + "\n");
+  queueScope = "session";
+  view.answer = true;
+  Init(1);
+  ASSERT_EQ(view.list.rowCount(), 1);
+  EXPECT_EQ(view.list.caption(0), "old-slow.avi");
+  EXPECT_EQ(ReadSavedQueue(SavedQueuePath("session")).files, std::vector<std::string>{old});
+  EXPECT_EQ(ReadSavedQueue(SavedQueuePath()).state, SavedQueueContents::State::Missing);
+  form->StopAllJobs();
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+}
+
+// The headless mode (keepQueue off) neither reads nor writes a saved queue.
+TEST_F(SavedQueueFormTest, HeadlessLeavesTheSavedQueueAlone) {
   std::string damaged = "Norvale queue 1\n40 /cut";
   testing_support::WriteFile(SavedQueuePath(), damaged);
-
   keepQueue = false;
   Init(1);
   form->AddFileToQueue(Source("headless-slow.avi"));
   EXPECT_TRUE(view.questions.empty());
+  EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_EQ(testing_support::ReadFile(SavedQueuePath()), damaged);
   form->StopAllJobs();
   PumpUntil([&] { return form->UnfinishedCount() == 0; });
-  form.reset();
+}
 
-  view = RecordingView();
-  keepQueue = true;
+// The first change is written at once; the changes of the next second wait
+// for the timer and go in one append and one sync, never a rename; a quit
+// writes what is pending without waiting.
+TEST_F(SavedQueueFormTest, WrittenAtMostOnceASecondAndAtOnceOnQuit) {
+  platform::FaultFileSystem faults;
+  files = &faults;
   Init(1);
-  EXPECT_TRUE(view.questions.empty());
-  EXPECT_EQ(view.list.rowCount(), 0);
-  EXPECT_EQ(testing_support::ReadFile(SavedQueuePath() + ".corrupt"), damaged);
-  EXPECT_EQ(ReadSavedQueue(SavedQueuePath()).state, SavedQueueContents::State::Missing);
+  auto count = [&](const std::string& kind) {
+    size_t n = 0;
+    for (const std::string& entry : faults.log()) n += entry.rfind(kind + " ", 0) == 0;
+    return n;
+  };
+  form->AddFileToQueue(Source("first-slow.avi"));
+  EXPECT_EQ(count("sync"), 1u);
+  EXPECT_EQ(count("rename"), 1u);
+  std::vector<std::string> queued = {dir + "first-slow.avi"};
+  for (int i = 0; i < 30; ++i) {
+    queued.push_back(Source("more" + std::to_string(i) + "-slow.avi"));
+    form->AddFileToQueue(queued.back());
+  }
+  EXPECT_EQ(count("sync"), 1u);
+  NextSecond();
+  EXPECT_EQ(count("sync"), 2u);
+  EXPECT_EQ(count("rename"), 1u);
+  EXPECT_EQ(Saved(), queued);
+  NextSecond();  // nothing changed: nothing written, and the timer rests
+  EXPECT_EQ(count("sync"), 2u);
+
+  queued.push_back(Source("last-slow.avi"));
+  form->AddFileToQueue(queued.back());
+  form->AddFileToQueue(Source("at-quit-slow.avi"));
+  queued.push_back(dir + "at-quit-slow.avi");
+  form->FormClose();
+  EXPECT_EQ(Saved(), queued);
+  form.reset();
+  files = nullptr;
 }
 
 }  // namespace

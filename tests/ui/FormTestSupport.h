@@ -57,6 +57,10 @@ class RecordingView : public MainWindowView {
     if (onAsk) onAsk();
     return answer;
   }
+  // Recorded with a "*" after the default answer.
+  bool askYesByDefault(const std::string& text, const std::string& yes, const std::string& no) override {
+    return ask(text, yes + "*", no);
+  }
   void showDetails(const std::string& title, const std::string& text) override {
     details.push_back(title + "\n" + text);
   }
@@ -124,6 +128,8 @@ class FormTest : public ::testing::Test {
     options.probe = std::shared_ptr<platform::MediaProbe>();
     options.session = session;
     options.keepQueue = keepQueue;
+    options.files = files;
+    options.queueScope = queueScope;
     form = std::make_unique<TFormMain>(loop, view, options);
     Preferences& p = Config().prefs;
     p.SaveTo = dir + "out/";
@@ -171,5 +177,8 @@ class FormTest : public ::testing::Test {
   std::shared_ptr<platform::RecordingDesktopSession> session = std::make_shared<platform::RecordingDesktopSession>();
   // Whether the window keeps and offers the saved queue.
   bool keepQueue = false;
+  // Where the saved queue is written; unset, the real file system.
+  platform::FileSystem* files = nullptr;
+  std::string queueScope;
   std::unique_ptr<TFormMain> form;
 };

@@ -4,6 +4,7 @@
 #include "platform/QtEventLoop.h"
 #include "tests/ui/FormTestSupport.h"
 #include "tests/ui/WindowTestSupport.h"
+#include "ui/SavedQueue.h"
 #include "ui/qt/HelpWindow.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/PlaceholderPicture.h"
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -279,6 +281,70 @@ void AnswerNextQuestion(const QString& button, QString* asked) {
         if (b->text() == button) b->click();
     }
   });
+}
+
+// Runs act on the next question box, once it shows.
+void WhenQuestionShows(std::function<void(QMessageBox*)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible()) continue;
+      timer->stop();
+      timer->deleteLater();
+      act(box);
+      return;
+    }
+  });
+  timer->start(10);
+}
+
+// After a crash the next start asks about the saved files by name. A kill
+// or a logout while the question is open closes the window from code (as
+// StopSignals does) and keeps the saved queue; at the next start Enter
+// answers Yes and the files are queued again.
+TEST_F(MainWindowTest, TheSavedQueueQuestionKeepsTheFiles) {
+  CloseWindow();
+  std::filesystem::remove_all(std::filesystem::path(SavedQueuePath()).parent_path());
+  std::string error;
+  ASSERT_TRUE(WriteSavedQueue(SavedQueuePath(), {Source("one-slow.avi"), Source("two-slow.avi")}, &error)) << error;
+  const std::string before = testing_support::ReadFile(SavedQueuePath());
+  auto open = [&] {
+    window = std::make_unique<MainWindow>();
+    TFormMain::Options options;
+    options.probe = std::shared_ptr<platform::MediaProbe>();
+    options.keepQueue = true;
+    qtForm = std::make_unique<TFormMain>(qtLoop, *window, options);
+    Config().prefs.SaveTo = dir + "out/";
+    window->attach(*qtForm);
+    qtLoop.setReceiver([this](platform::Message& m) { qtForm->Dispatch(m); });
+    window->show();
+  };
+
+  QString asked;
+  QString byDefault;
+  QPointer<QMessageBox> question;
+  WhenQuestionShows([&](QMessageBox* box) {
+    question = box;
+    asked = box->text();
+    byDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+    window->close();
+  });
+  open();
+  ProcessUntil([&] { return !asked.isEmpty() && !question; });
+  EXPECT_EQ(asked, "Continue converting 2 files?\n\none-slow.avi\ntwo-slow.avi");
+  EXPECT_EQ(byDefault, "Yes");
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(testing_support::ReadFile(SavedQueuePath()), before);
+  CloseWindow();
+
+  WhenQuestionShows([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+  open();
+  QueueListWidget* list = window->listviewQueue();
+  ProcessUntil([&] { return list->rowCount() == 2; });
+  EXPECT_EQ(list->caption(0), "one-slow.avi");
+  qtForm->StopAllJobs();
+  ProcessUntil([&] { return qtForm->UnfinishedCount() == 0; });
 }
 
 // Closing with a file converting asks first, from the keyboard too, and

@@ -54,10 +54,7 @@ void TFormSettings::ButtonOKClick() {
   // The new settings apply for this run either way, but the user must know
   // they will be gone at the next start.
   if (!saved) {
-    std::string text = Configuration::GetText("SETTINGS_NOT_SAVED", "Your settings could not be saved to") + " " +
-                       Configuration::SettingsPath() + ". " +
-                       Configuration::GetText("SETTINGS_NOT_SAVED_2", "They apply until Norvale is closed.");
-    ShowWarning("%s", text.c_str());
+    ShowWarning("%s", Config().NotSavedText().c_str());
   }
   view_.closeDialog();
   DebugLog(LOG_GENERAL, "TFormSettings::ButtonOKClick: END");

@@ -569,14 +569,26 @@ void MainWindow::showAboutDialog() {
   if (onShowAbout) onShowAbout();
 }
 
-bool MainWindow::ask(const std::string& text, const std::string& yes, const std::string& no) {
+bool MainWindow::askQuestion(const std::string& text, const std::string& yes, const std::string& no,
+                             bool yesByDefault) {
   QMessageBox box(QMessageBox::Question, "Norvale", Text(text), QMessageBox::NoButton, this);
   QPushButton* yesButton = box.addButton(Text(yes), QMessageBox::AcceptRole);
   QPushButton* noButton = box.addButton(Text(no), QMessageBox::RejectRole);
-  box.setDefaultButton(noButton);
+  box.setDefaultButton(yesByDefault ? yesButton : noButton);
   box.setEscapeButton(noButton);
+  QMessageBox* outer = openQuestion_;
+  openQuestion_ = &box;
   box.exec();
+  openQuestion_ = outer;
   return box.clickedButton() == yesButton;
+}
+
+bool MainWindow::ask(const std::string& text, const std::string& yes, const std::string& no) {
+  return askQuestion(text, yes, no, false);
+}
+
+bool MainWindow::askYesByDefault(const std::string& text, const std::string& yes, const std::string& no) {
+  return askQuestion(text, yes, no, true);
 }
 
 void MainWindow::showDetails(const std::string& title, const std::string& text) {
@@ -632,6 +644,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   rememberPlace();
   if (form_) form_->FormClose();
   notice_->hide();
+  // A question still open gets no answer: the form already knows it is
+  // closing, and the program must not wait for a click to end.
+  if (openQuestion_) openQuestion_->reject();
   event->accept();
 }
 

@@ -55,6 +55,7 @@ class MainWindow : public QWidget, public MainWindowView {
   void showAboutDialog() override;
   void showHelp(const std::string& page) override;
   bool ask(const std::string& text, const std::string& yes, const std::string& no) override;
+  bool askYesByDefault(const std::string& text, const std::string& yes, const std::string& no) override;
   void showDetails(const std::string& title, const std::string& text) override;
   void setStatusLine(const std::string& text) override;
   void setWindowCaption(const std::string& text) override;
@@ -122,4 +123,8 @@ class MainWindow : public QWidget, public MainWindowView {
   std::string saveTo_;
   std::vector<QWidget*> choiceCombos_;  // in reading order
   bool shownOnce_ = false;
+  // The question box open now, if any: a close from code (a kill, a
+  // logout) ends it unanswered along with the window.
+  class QMessageBox* openQuestion_ = nullptr;
+  bool askQuestion(const std::string& text, const std::string& yes, const std::string& no, bool yesByDefault);
 };

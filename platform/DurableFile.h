@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/FileSystem.h"
+
+#include <string>
+
+namespace platform {
+
+// Puts data in place of the file at path so that readers, and a power cut at
+// any moment, find the old file or the new one, never a mix or an empty one:
+// a new file beside it (created exclusively, mode 0600, under a name nobody
+// can guess, so no planted link is ever written through), its data synced,
+// renamed over path, then the folder synced so the new name itself is on the
+// disk (leveldb's order for its CURRENT file). The folder must exist.
+//
+// Returns 0 or the errno value of the failed step; *why then says which step,
+// on which file, in the system's words. On any failure path is untouched and
+// the file beside it is removed.
+//
+// With keepOpen, the new file stays open for writing at its end (a log that
+// appends after a full write); the caller closes it.
+int ReplaceFileDurably(FileSystem& files, const std::string& path, const std::string& data, std::string* why,
+                       int* keepOpen = nullptr);
+
+// The folder part of path ("." for a bare name).
+std::string FolderOfPath(const std::string& path);
+
+}  // namespace platform
