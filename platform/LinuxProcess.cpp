@@ -28,6 +28,17 @@
 namespace platform {
 namespace {
 
+// Waits at most timeoutMs for a pidfd to become readable, which it does once
+// its process has ended, reaped or not: poll's answer (-1 on failure).
+int PollPidFd(int pidFd, int timeoutMs) {
+  pollfd p{pidFd, POLLIN, 0};
+  int r;
+  do {
+    r = ::poll(&p, 1, timeoutMs);
+  } while (r < 0 && errno == EINTR);
+  return r;
+}
+
 // Process groups of live children, for KillAllChildren (which must be
 // async-signal-safe, hence a fixed table of atomics instead of a container).
 constexpr int kMaxTracked = 64;
@@ -155,12 +166,7 @@ class LinuxProcess : public Process {
     if (reaped_) return WaitResult::Exited;
     if (reap(WNOHANG)) return WaitResult::Exited;
     if (pidFd_ >= 0) {
-      pollfd p{pidFd_, POLLIN, 0};
-      int r;
-      do {
-        r = ::poll(&p, 1, timeoutMs);
-      } while (r < 0 && errno == EINTR);
-      if (r < 0) return WaitResult::Failed;
+      if (PollPidFd(pidFd_, timeoutMs) < 0) return WaitResult::Failed;
     } else {
       // Kernels without pidfd: poll the child's state in small steps.
       auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -305,12 +311,7 @@ class LinuxProcess : public Process {
   void waitForLeaderEnd(int timeoutMs) {
     if (leaderEnded(WNOHANG)) return;
     if (pidFd_ >= 0) {
-      // Readable once the process has ended, reaped or not.
-      pollfd p{pidFd_, POLLIN, 0};
-      int r;
-      do {
-        r = ::poll(&p, 1, timeoutMs);
-      } while (r < 0 && errno == EINTR);
+      PollPidFd(pidFd_, timeoutMs);
       return;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -151,26 +151,20 @@ int FaultFileSystem::lock(int fd, bool wait) {
 
 int FaultFileSystem::rename(const std::string& a, const std::string& b) {
   if (int e = injected(Op::Rename, a + " " + b)) return e;
-  std::lock_guard<std::mutex> lock(mutex_);
-  touch(a);
-  touch(b);
-  uint64_t inode = inodeOf(a);
-  int e = target_.rename(a, b);
-  if (e == 0) {
-    changeName(a, {});
-    changeName(b, {true, inode});
-    log_.push_back("rename " + Normal(a) + " " + Normal(b));
-  }
-  return e;
+  return moveName(a, b, [&] { return target_.rename(a, b); });
 }
 
 int FaultFileSystem::renameNoReplace(const std::string& a, const std::string& b) {
   if (int e = injected(Op::RenameNoReplace, a + " " + b)) return e;
+  return moveName(a, b, [&] { return target_.renameNoReplace(a, b); });
+}
+
+int FaultFileSystem::moveName(const std::string& a, const std::string& b, const std::function<int()>& move) {
   std::lock_guard<std::mutex> lock(mutex_);
   touch(a);
   touch(b);
   uint64_t inode = inodeOf(a);
-  int e = target_.renameNoReplace(a, b);
+  int e = move();
   if (e == 0) {
     changeName(a, {});
     changeName(b, {true, inode});

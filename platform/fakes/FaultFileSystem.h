@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -99,6 +100,8 @@ class FaultFileSystem : public FileSystemWrapper {
   void touch(const std::string& path);
   uint64_t inodeOf(const std::string& path);
   void changeName(const std::string& path, Durable now);
+  // A rename of either kind, as the log and the durable names see it.
+  int moveName(const std::string& a, const std::string& b, const std::function<int()>& move);
 
   mutable std::mutex mutex_;
   std::vector<Fault> faults_;

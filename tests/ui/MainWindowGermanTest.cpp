@@ -4,8 +4,8 @@
 #include "BuildInfo.h"
 #include "core/Configuration.h"
 #include "core/Translate.h"
-#include "platform/QtTranslations.h"
 #include "platform/fakes/Fakes.h"
+#include "tests/ui/GermanWindowTestSupport.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/qt/AboutDialog.h"
 #include "ui/qt/HelpWindow.h"
@@ -29,31 +29,14 @@
 
 namespace {
 
-class GermanGapsTest : public WindowTest {
+class GermanGapsTest : public GermanWindowFixture {
  protected:
-  static void SetUpTestSuite() {
-    setenv("LANGUAGE", "de", 1);
-    MakeApplication();
-    translations = new platform::QtTranslations;
-    translations->attach();
-    SetTranslator(translations->translator());
-  }
-
-  static void TearDownTestSuite() { SetTranslator(nullptr); }
-
-  void SetUp() override {
-    WindowTest::SetUp();
-    std::filesystem::remove(Configuration::SettingsPath());
+  void BeforeOpen() override {
     // A shipped device whose name has words in it.
     testing_support::WriteFile(dir + "profiles.txt",
                                std::string(kTestProfiles) + "Apple|iPhone 7 and later|mp4|V|A|1|*1x1|16:9|sh|-c x|\n");
-    OpenWindow();
   }
-
-  static platform::QtTranslations* translations;
 };
-
-platform::QtTranslations* GermanGapsTest::translations = nullptr;
 
 TEST_F(GermanGapsTest, ButtonDeviceNamesAndSizesReadGerman) {
   ASSERT_EQ(translations->language(), "de");

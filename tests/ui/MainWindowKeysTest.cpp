@@ -73,29 +73,10 @@ TEST_F(MainWindowKeysTest, TabStartsOnAddYourVideosThenTheDevice) {
   EXPECT_EQ(window->focusWidget(), window->imageListview());
   Activate();
   EXPECT_EQ(QApplication::focusWidget(), window->imageListview());
-  const char* order[] = {"Add your videos",
-                         "Manufacturer",
-                         "Device",
-                         "Add file(s)",
-                         "About",
-                         "Help",
-                         "Show videos",
-                         "Save to folder",
-                         "Select folder to save videos to",
-                         "Settings",
-                         "Advanced options",
-                         "File format",
-                         "Video codec",
-                         "Audio codec",
-                         "Kbps",
-                         "Resolution",
-                         "Aspect ratio",
-                         "Follow us",
-                         "Add your videos"};
   // Controls that are off (the advanced drop-downs for a device with a
   // fixed format, Delete with nothing selected) are passed over.
   std::vector<std::string> expected;
-  for (const char* name : order) {
+  for (const char* name : kTabOrder) {
     QWidget* named = nullptr;
     for (QWidget* w : window->findChildren<QWidget*>())
       if (w->accessibleName() == name) named = w;

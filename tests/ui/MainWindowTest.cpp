@@ -630,27 +630,8 @@ TEST_F(MainWindowTest, TheKeyboardReachesEverything) {
   platform::RecordingShell shell;
   platform::ScopedShell useShell(&shell);
   Activate();
-  const char* order[] = {"Add your videos",
-                         "Manufacturer",
-                         "Device",
-                         "Add file(s)",
-                         "About",
-                         "Help",
-                         "Show videos",
-                         "Save to folder",
-                         "Select folder to save videos to",
-                         "Settings",
-                         "Advanced options",
-                         "File format",
-                         "Video codec",
-                         "Audio codec",
-                         "Kbps",
-                         "Resolution",
-                         "Aspect ratio",
-                         "Follow us",
-                         "Add your videos"};
   window->imageListview()->setFocus();
-  for (const char* name : order) {
+  for (const char* name : kTabOrder) {
     // The advanced drop-downs are off for devices with a fixed format.
     QWidget* named = nullptr;
     for (QWidget* w : window->findChildren<QWidget*>())

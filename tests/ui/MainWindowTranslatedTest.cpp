@@ -3,8 +3,8 @@
 #include "core/Configuration.h"
 #include "core/Translate.h"
 #include "platform/QtEventLoop.h"
-#include "platform/QtTranslations.h"
 #include "tests/ui/FormTestSupport.h"
+#include "tests/ui/GermanWindowTestSupport.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/qt/MainWindow.h"
 #include "ui/qt/QueueListWidget.h"
@@ -22,35 +22,13 @@
 
 namespace {
 
-class GermanWindowTest : public WindowTest {
+class GermanWindowTest : public GermanWindowFixture {
  protected:
-  // As the program starts: the language from the environment, then the
-  // application, then the translations, before any window exists.
-  static void SetUpTestSuite() {
-    setenv("LANGUAGE", "de", 1);
-    MakeApplication();
-    translations = new platform::QtTranslations;
-    translations->attach();
-    SetTranslator(translations->translator());
-  }
-
-  static void TearDownTestSuite() { SetTranslator(nullptr); }
-
-  void SetUp() override {
-    WindowTest::SetUp();
-    std::filesystem::remove(Configuration::SettingsPath());
-    OpenWindow();
-  }
-
   void Select(int row) {
     QueueListWidget* list = window->listviewQueue();
     list->setCurrentIndex(list->model()->index(row, 0));
   }
-
-  static platform::QtTranslations* translations;
 };
-
-platform::QtTranslations* GermanWindowTest::translations = nullptr;
 
 TEST_F(GermanWindowTest, ShowsItsControlsInGerman) {
   ASSERT_EQ(translations->language(), "de");

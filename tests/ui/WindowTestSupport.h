@@ -15,6 +15,28 @@
 #include <functional>
 #include <memory>
 
+// The controls Tab visits, by their accessible names, from the first focus
+// round to the first again; "Follow us" goes last.
+inline const char* const kTabOrder[] = {"Add your videos",
+                                        "Manufacturer",
+                                        "Device",
+                                        "Add file(s)",
+                                        "About",
+                                        "Help",
+                                        "Show videos",
+                                        "Save to folder",
+                                        "Select folder to save videos to",
+                                        "Settings",
+                                        "Advanced options",
+                                        "File format",
+                                        "Video codec",
+                                        "Audio codec",
+                                        "Kbps",
+                                        "Resolution",
+                                        "Aspect ratio",
+                                        "Follow us",
+                                        "Add your videos"};
+
 // The real main window and its form as the program builds them, on Qt's
 // offscreen platform over the real loop and workers, converting with the
 // stand-in converter into dir + "out/". The application is made by the test
