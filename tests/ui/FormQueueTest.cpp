@@ -483,6 +483,22 @@ TEST_F(FormTest, TitleWeighsFilesByTheProbedDuration) {
   EXPECT_EQ(view.caption, "Norvale");
 }
 
+// The commonest first conversion: an MP4 picked from the Videos folder and
+// converted into the same folder goes beside its source under the next free
+// name, and the row says where.
+TEST_F(FormTest, AFileConvertedIntoItsOwnFolderGoesBesideIt) {
+  Init(1);
+  Config().prefs.SaveTo = dir;
+  std::string source = Source("holiday.mp4", "the phone's video");
+  form->AddFileToQueue(source);
+  PumpUntil([&] { return form->UnfinishedCount() == 0; });
+  EXPECT_EQ(Status(0), "Done");
+  EXPECT_EQ(view.list.rowData(0)->savedAsFilename, dir + "holiday_1.mp4");
+  EXPECT_EQ(view.list.rows.at(0).toolTip, "Saved as " + dir + "holiday_1.mp4");
+  EXPECT_EQ(testing_support::ReadFile(source), "the phone's video");
+  EXPECT_EQ(testing_support::ReadFile(dir + "holiday_1.mp4"), "the phone's video");
+}
+
 // A shell whose xdg-open cannot be started.
 class BrokenShell : public platform::Shell {
  public:
