@@ -11,12 +11,14 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -244,10 +246,12 @@ int RenameNoReplace(platform::FileSystem& files, const std::string& from, const 
   return files.rename(from, to);
 }
 
-// The folder's lock, held while a name is checked and replaced. A folder
-// that cannot be opened or locked (no read permission, a file system without
-// locks) is worked on without it: the identity check still holds against
-// everything but a race of two replacements of one old file.
+// The folder's lock, held while a name is checked and replaced; a Norvale
+// holds it for a stat and a rename only. A folder that cannot be opened or
+// locked (no read permission, a file system without locks), or whose lock
+// stays taken (someone else who can read the folder holds it for ever), is
+// worked on without it: the identity check still holds against everything
+// but a race of two replacements of one old file.
 class FolderLock {
  public:
   FolderLock(platform::FileSystem& files, const std::string& folder) : files_(files) {
@@ -255,7 +259,11 @@ class FolderLock {
       fd_ = -1;
       return;
     }
-    if (files_.lock(fd_, true) != 0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int e;
+    while ((e = files_.lock(fd_, false)) == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (e != 0) {
       files_.close(fd_);
       fd_ = -1;
     }
