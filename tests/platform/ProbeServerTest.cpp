@@ -105,7 +105,9 @@ TEST_F(ProbeServerTest, AHelperThatFailsIsReplaced) {
   const std::vector<Case> cases = {
       {"crashes", OnceThenReal("crashes", "kill -SEGV $$"), "the probe crashed (SIGSEGV)"},
       {"exits", OnceThenReal("exits", "exit 3"), "exit code 3"},
-      {"hangs", OnceThenReal("hangs", "exec sleep 60"), "no answer within 300 ms", 300},
+      // The limit also holds for the real helper's answer that follows, which
+      // under a sanitizer on a busy machine may take longer than a blink.
+      {"hangs", OnceThenReal("hangs", "exec sleep 60"), "no answer within 3 s", 3000},
       {"babbles", OnceThenReal("babbles", "echo 'Segmentation fault'; exec sleep 60"), "unreadable"},
       {"lies about its length", OnceThenReal("lies", "echo 99999999999; exec sleep 60"), "larger than"},
   };

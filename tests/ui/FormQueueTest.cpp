@@ -460,10 +460,18 @@ TEST_F(FormTest, StatusLineAndTitleFollowTheQueue) {
 // are 60 % of the work, not 75 %.
 TEST_F(FormTest, TitleWeighsFilesByTheProbedDuration) {
   Init(1);
-  form->AddFileToQueue(Source("short.avi"));
+  std::string first = Source("first-gate.avi");
+  form->AddFileToQueue(first);
   std::string gated = Source("long-gate.avi");
   form->AddFileToQueue(gated);
-  PumpUntil([&] { return Status(0) == "Done" && Progress(1) == "50%"; });
+  // The first file's length is learnt from its converter while it runs (a
+  // file that ends before its first progress report weighs by its size).
+  PumpUntil([&] { return Progress(0) == "50%"; });
+  testing_support::WriteFile(first + ".go", "");
+  // Its end, not only its text: the end arrives a moment after the row
+  // reads "Done".
+  PumpUntil([&] { return view.list.rowData(0)->done && Progress(1) == "50%"; });
+  EXPECT_EQ(Status(0), "Done");
   EXPECT_EQ(view.caption, "75% \u2013 Norvale");  // 10 s each, as the converter says
 
   // The worker that runs the long file learns its length (as from the probe).
