@@ -30,108 +30,11 @@ fail() {
 }
 
 [[ -x $build/app/norvale ]] || fail "missing $build/app/norvale: build the norvale target"
-[[ $(id -u) -eq 0 ]] || skip "munged, slurmctld and slurmd are started as root"
-"$root/scripts/setup.sh" slurm-wlm munge jq >/dev/null || skip "slurm-wlm and munge could not be installed"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-slurm-XXXXXX")
-chmod 700 "$work"
-pids=()
-stop_all() {
-  # Jobs first, so slurmd does not leave their processes behind.
-  local pid i
-  if [[ -f $work/slurm.conf ]]; then
-    scancel --full --quiet --user=root 2>/dev/null || true
-    for ((i = 0; i < 100; i++)); do
-      [[ -z $(squeue -h 2>/dev/null) ]] && break
-      sleep 0.1
-    done
-  fi
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do
-    for ((i = 0; i < 100; i++)); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  # slurmd's step daemons end on their own shortly after it.
-  for ((i = 0; i < 50; i++)); do
-    pgrep -x slurmstepd >/dev/null || break
-    sleep 0.1
-  done
-  rm -rf -- "$work"
-}
-trap stop_all EXIT
-
-# munge: its key, socket, seed and log in the work folder.
-mkdir -m 700 "$work/munge"
-mungekey --create --keyfile="$work/munge/munge.key" >/dev/null 2>&1 ||
-  dd if=/dev/urandom of="$work/munge/munge.key" bs=1024 count=1 status=none
-chmod 600 "$work/munge/munge.key"
-socket=$work/munge/munge.socket
-munged --foreground --force --key-file="$work/munge/munge.key" --socket="$socket" \
-  --pid-file="$work/munge/munged.pid" --seed-file="$work/munge/munged.seed" \
-  --log-file="$work/munge/munged.log" >/dev/null 2>&1 &
-pids+=($!)
-for ((i = 0; i < 50; i++)); do
-  [[ -S $socket ]] && break
-  sleep 0.1
-done
-[[ -S $socket ]] || skip "munged did not start: $(tail -3 "$work/munge/munged.log" 2>/dev/null)"
-
-# Slurm: one node, this machine, with its CPUs and memory.
-node=$(hostname -s)
-cpus=$(nproc)
-memory=$(awk '/^MemTotal:/ { print int($2 / 1024 * 0.8) }' /proc/meminfo)
-port=$((20000 + RANDOM % 20000))
-mkdir -p "$work/state" "$work/spool" "$work/run" "$work/home"
-cat >"$work/slurm.conf" <<CONF
-ClusterName=norvaletest
-SlurmctldHost=$node(127.0.0.1)
-SlurmctldPort=$port
-SlurmdPort=$((port + 1))
-SlurmUser=root
-SlurmdUser=root
-AuthType=auth/munge
-AuthInfo=socket=$socket
-CredType=cred/munge
-StateSaveLocation=$work/state
-SlurmdSpoolDir=$work/spool
-SlurmctldPidFile=$work/slurmctld.pid
-SlurmdPidFile=$work/slurmd.pid
-SlurmctldLogFile=$work/slurmctld.log
-SlurmdLogFile=$work/slurmd.log
-ProctrackType=proctrack/linuxproc
-TaskPlugin=task/none
-JobAcctGatherType=jobacct_gather/none
-AccountingStorageType=accounting_storage/none
-JobCompType=jobcomp/none
-SwitchType=switch/none
-MpiDefault=none
-SchedulerType=sched/builtin
-SelectType=select/cons_tres
-SelectTypeParameters=CR_CPU
-ReturnToService=2
-MinJobAge=3600
-KillWait=5
-InactiveLimit=0
-NodeName=$node NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory State=UNKNOWN
-PartitionName=test Nodes=$node Default=YES MaxTime=INFINITE State=UP
-CONF
-export SLURM_CONF=$work/slurm.conf
-slurmctld -D -i -f "$SLURM_CONF" >"$work/slurmctld.out" 2>&1 &
-pids+=($!)
-slurmd -D -f "$SLURM_CONF" >"$work/slurmd.out" 2>&1 &
-pids+=($!)
-state=
-for ((i = 0; i < 300; i++)); do
-  state=$(sinfo -h -N -o %t 2>/dev/null || true)
-  [[ $state == idle ]] && break
-  sleep 0.1
-done
-[[ $state == idle ]] || skip "Slurm did not come up (node state '${state:-none}'): $(tail -3 "$work/slurmctld.log" "$work/slurmd.log" 2>/dev/null | tr '\n' ' ')"
-echo "slurm-test: slurmctld and slurmd up on $node ($cpus CPUs)"
+# shellcheck source=scripts/slurm-local.sh
+source "$root/scripts/slurm-local.sh"
+trap slurm_local_down EXIT
+slurm_local_up || skip "$slurm_local_error"
 
 # The library: 16 clips of a few seconds, two for each of the 8 shares.
 library=$work/library
@@ -144,11 +47,7 @@ done
 mapfile -d '' -t sources < <(find "$library" -type f -print0 | sort -z)
 
 # The job script out of the document, its two lines pointed here.
-script_for() {
-  awk '/^## Slurm job array/ { section = 1 } section && /^```sh$/ { inside = 1; next }
-       inside && /^```$/ { exit } inside { print }' "$root/docs/scale-out.md" |
-    sed -e "s|^library=.*|library=$library|" -e "s|^out=.*|out=$1|"
-}
+script_for() { slurm_local_job_script "$library" "$1"; }
 script_for "$work/out" >"$work/run/job.sh"
 [[ $(grep -c "^library=$library\$\|^out=$work/out\$" "$work/run/job.sh") -eq 2 ]] ||
   fail "the document's job script has no library= and out= lines"
@@ -159,14 +58,7 @@ export PATH=$build/app:$PATH HOME=$work/home
 submit() {
   sbatch --parsable --chdir="$work/run" --cpus-per-task=1 --mem-per-cpu=200M "$@"
 }
-wait_job() {
-  local i
-  for ((i = 0; i < 3000; i++)); do
-    [[ -z $(squeue -h -j "$1" 2>/dev/null) ]] && return 0
-    sleep 0.2
-  done
-  fail "job $1 did not end within 10 minutes"
-}
+wait_job() { slurm_local_wait "$1" || fail "job $1 did not end within 10 minutes"; }
 # Every task of job $1 ended with exit status 0.
 all_completed() {
   local states
