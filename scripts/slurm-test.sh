@@ -120,6 +120,7 @@ all_completed "$rerun"
 [[ $(outputs_in "$work/out2/5") == "$(share_of 5)" ]] ||
   fail "task 5 run again holds [$(outputs_in "$work/out2/5" | tr '\n' ' ')], its share is [$(share_of 5 | tr '\n' ' ')]"
 [[ $(partial_files "$work/out2/5") -eq 0 ]] || fail "task 5 run again left partial files"
+echo "slurm-test: run again: $(grep 'converted, ' "$work/run/norvale-${rerun}_5.log" | tail -1)"
 grep -q "^$((2 - done_before)) converted, $done_before already converted, 0 failed" "$work/run/norvale-${rerun}_5.log" ||
   grep -q "^2 converted, 0 failed" "$work/run/norvale-${rerun}_5.log" ||
   fail "task 5 run again: $(tail -3 "$work/run/norvale-${rerun}_5.log")"
