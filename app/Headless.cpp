@@ -3,6 +3,7 @@
 #include "BuildInfo.h"
 #include "app/FileList.h"
 #include "app/HeadlessOptions.h"
+#include "app/HeadlessReport.h"
 #include "app/HeadlessView.h"
 #include "app/StopSignals.h"
 #include "core/Configuration.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -38,8 +40,9 @@ std::string Offered(const ChoiceList& list) {
 
 class HeadlessRun {
  public:
-  HeadlessRun(HeadlessOptions options, platform::EventLoop& loop, HeadlessView& view, TFormMain& form)
-      : o_(std::move(options)), loop_(loop), view_(view), form_(form) {}
+  HeadlessRun(HeadlessOptions options, platform::EventLoop& loop, HeadlessView& view, TFormMain& form,
+              HeadlessReport* report)
+      : o_(std::move(options)), loop_(loop), view_(view), form_(form), report_(report) {}
 
   void start();
   void checkFinished();
@@ -51,6 +54,10 @@ class HeadlessRun {
   bool pick(ChoiceList& list, const std::optional<std::string>& value, const char* what);
   // What became of every file, the ones not converted with their reason.
   void printSummary();
+  // Adds the files that ended since the last call to the report, and notes
+  // when the ones now running started; all: every file not reported yet,
+  // ended or not (the run ends).
+  void reportRows(bool all);
   void end(int code) {
     exitCode_ = code;
     finished_ = true;
@@ -61,6 +68,10 @@ class HeadlessRun {
   platform::EventLoop& loop_;
   HeadlessView& view_;
   TFormMain& form_;
+  HeadlessReport* report_;  // null without --report
+  std::vector<std::optional<std::chrono::steady_clock::time_point>> rowStarted_;
+  std::vector<bool> rowReported_;
+  size_t firstUnreported_ = 0;  // every row before it is reported
   bool started_ = false;
   bool finished_ = false;
   int firstUndone_ = 0;
@@ -137,6 +148,15 @@ void HeadlessRun::start() {
         std::string text =
             Arg(Tr("Headless", "%1: not queued: no output format of this device matches the chosen options"), {file});
         std::fprintf(stderr, "norvale: %s\n", text.c_str());
+        if (report_) {
+          HeadlessReport::Entry entry;
+          entry.source = path;
+          entry.status = "failed";
+          entry.reason = "no output format of this device matches the chosen options";
+          int64_t bytes = FileSizeOf(path);
+          if (bytes >= 0) entry.bytesIn = bytes;
+          report_->add(entry);
+        }
       }
     }
   }
@@ -146,6 +166,7 @@ void HeadlessRun::start() {
 
 void HeadlessRun::checkFinished() {
   if (!started_ || finished_) return;
+  if (report_) reportRows(false);
   // Called after every message: rows before firstUndone_ are known to be
   // done (a headless row never starts again), so a long batch is not
   // scanned whole each time.
@@ -155,15 +176,60 @@ void HeadlessRun::checkFinished() {
   printSummary();
 }
 
+void HeadlessRun::reportRows(bool all) {
+  QueueListView& list = view_.queueList();
+  const auto now = std::chrono::steady_clock::now();
+  const size_t rows = static_cast<size_t>(list.rowCount());
+  if (rowStarted_.size() < rows) {
+    rowStarted_.resize(rows);
+    rowReported_.resize(rows, false);
+  }
+  for (size_t row = firstUnreported_; row < rows; ++row) {
+    if (rowReported_[row]) continue;
+    const int r = static_cast<int>(row);
+    const MyVideo* job = list.rowData(r);
+    const std::string status = list.subText(r, 2);
+    if (!all && (!job || !job->done)) {
+      // The workers take the rows in order: the ones after a waiting row
+      // wait too.
+      if (status == "Queued") break;
+      if (!rowStarted_[row]) rowStarted_[row] = now;
+      continue;
+    }
+    HeadlessReport::Entry entry;
+    entry.source = job ? job->url : list.caption(r);
+    entry.status = ReportStatus(status, &entry.reason);
+    if (rowStarted_[row]) entry.seconds = std::chrono::duration<double>(now - *rowStarted_[row]).count();
+    int64_t bytes = FileSizeOf(entry.source);
+    if (bytes >= 0) entry.bytesIn = bytes;
+    if (job && IsDoneStatus(status) && !job->savedAsFilename.empty()) {
+      entry.output = job->savedAsFilename;
+      bytes = FileSizeOf(job->savedAsFilename);
+      if (bytes >= 0) entry.bytesOut = bytes;
+    }
+    report_->add(entry);
+    rowReported_[row] = true;
+  }
+  while (firstUnreported_ < rows && rowReported_[firstUnreported_]) ++firstUnreported_;
+}
+
 void HeadlessRun::printSummary() {
   view_.finish();
+  if (report_) reportRows(true);
   QueueListView& list = view_.queueList();
   int converted = 0;
+  int skipped = 0;
   int failed = 0;
   int stopped = 0;
   std::string notConverted;
   for (int row = 0; row < list.rowCount(); ++row) {
     std::string status = list.subText(row, 2);
+    if (status == kAlreadyConvertedStatus) {
+      ++skipped;
+      std::printf("%s -> %s (%s)\n", list.caption(row).c_str(), list.rowData(row)->savedAsFilename.c_str(),
+                  Tr("Headless", "already converted").c_str());
+      continue;
+    }
     if (IsDoneStatus(status)) {
       ++converted;
       std::printf("%s -> %s\n", list.caption(row).c_str(), list.rowData(row)->savedAsFilename.c_str());
@@ -184,6 +250,16 @@ void HeadlessRun::printSummary() {
                 {std::to_string(converted), std::to_string(failed), std::to_string(stopped), std::to_string(rejected_)})
           : Arg(Tr("Headless", "%1 converted, %2 failed, %3 not queued"),
                 {std::to_string(converted), std::to_string(failed), std::to_string(rejected_)});
+  if (skipped > 0) {
+    // Counted apart: nothing was done to them in this run.
+    summary = stopped > 0
+                  ? Arg(Tr("Headless", "%1 converted, %2 already converted, %3 failed, %4 stopped, %5 not queued"),
+                        {std::to_string(converted), std::to_string(skipped), std::to_string(failed),
+                         std::to_string(stopped), std::to_string(rejected_)})
+                  : Arg(Tr("Headless", "%1 converted, %2 already converted, %3 failed, %4 not queued"),
+                        {std::to_string(converted), std::to_string(skipped), std::to_string(failed),
+                         std::to_string(rejected_)});
+  }
   std::printf("%s\n", summary.c_str());
   std::fflush(stdout);
   // The shell's convention for a run ended by a signal: 128 + its number.
@@ -299,8 +375,19 @@ int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
   }
   if (options->jobs) p.MaxThreads = *options->jobs;
   if (options->overwrite) p.OverwriteOutputFile = *options->overwrite;
+  p.ResumeFinished = options->resume;
 
-  HeadlessRun run(*options, loop, view, form);
+  std::optional<HeadlessReport> report;
+  if (options->report) {
+    std::string reportError;
+    report.emplace(platform::SystemFileSystem());
+    if (!report->open(*options->report, &reportError)) {
+      std::fprintf(stderr, "norvale: %s\n", reportError.c_str());
+      return 2;
+    }
+  }
+
+  HeadlessRun run(*options, loop, view, form, report ? &*report : nullptr);
   loop.setReceiver([&](platform::Message& m) {
     if (m.msg == kHeadlessStart)
       run.start();

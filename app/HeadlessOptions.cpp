@@ -62,6 +62,16 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
       o.overwrite = false;
     } else if (name == "--null") {
       o.nulSeparated = true;
+    } else if (name == "--resume") {
+      o.resume = true;
+    } else if (name == "--report") {
+      auto v = takeValue();
+      if (!v) return std::nullopt;
+      if (v->empty()) {
+        error = Tr("HeadlessOptions", "--report needs a file");
+        return std::nullopt;
+      }
+      o.report = *v;
     } else if (name == "--files-from") {
       auto v = takeValue();
       if (!v) return std::nullopt;
@@ -129,6 +139,12 @@ constexpr const char* kUsageLines[] = {
     NORVALE_TR_NOOP("Usage", "                        (from 0; 0 <= K < N) of the FILEs followed by the\n"),
     NORVALE_TR_NOOP("Usage", "                        lists, in that order: N runs given the same list\n"),
     NORVALE_TR_NOOP("Usage", "                        share it out, each file to exactly one of them\n"),
+    NORVALE_TR_NOOP("Usage", "  --resume              skip each file already converted into the output folder\n"),
+    NORVALE_TR_NOOP("Usage", "                        with the same choices and checked there; outputs are\n"),
+    NORVALE_TR_NOOP("Usage", "                        recorded in the folder's .norvale-manifest.jsonl\n"),
+    NORVALE_TR_NOOP("Usage", "  --report FILE         add to FILE one JSON line per file as it ends: source,\n"),
+    NORVALE_TR_NOOP("Usage", "                        output, status (converted, copied, skipped, failed,\n"),
+    NORVALE_TR_NOOP("Usage", "                        stopped), reason, seconds, bytes_in, bytes_out\n"),
     NORVALE_TR_NOOP("Usage", "  --list-devices        print one \"manufacturer|device\" line per device\n"),
     NORVALE_TR_NOOP("Usage", "  --help, --version\n"),
     "\n",

@@ -21,6 +21,11 @@ struct HeadlessOptions {
   std::vector<std::string> filesFrom;
   bool nulSeparated = false;  // --null: the lists are find -print0 output
   std::optional<Shard> shard;
+  // --resume: files already converted into the output folder are skipped,
+  // and the outputs are recorded there (engine/Manifest.h).
+  bool resume = false;
+  // --report FILE: a JSON line per file as it ends (app/HeadlessReport.h).
+  std::optional<std::string> report;
 };
 
 // Parses the arguments after the program name (with or without --headless

@@ -31,6 +31,7 @@ class CountingNullFileSystem : public platform::FileSystem {
     *fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     return *fd < 0 ? errno : 0;
   }
+  int openAppend(const std::string&, unsigned, int*) override { return ENOSYS; }
   int openExisting(const std::string&, int*) override { return ENOENT; }
   int write(int, const char*, size_t n) override {
     bytes += n;

@@ -45,6 +45,8 @@ struct Preferences {
   int32_t UpdateCheckInterval = 86400;
   // A converter that prints nothing for this long is ended and its job fails.
   int32_t ConverterStallSeconds = 300;
+  // The headless --resume, for one run: never stored.
+  bool ResumeFinished = false;
   // The main window as the user left it. A width of 0 means never placed:
   // the window then opens at its default size in the middle of the screen.
   int32_t WindowX = 0;

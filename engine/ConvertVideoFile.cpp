@@ -13,6 +13,7 @@
 #include "engine/CopyDecision.h"
 #include "engine/DownloadQueueThread.h"
 #include "engine/JobStatus.h"
+#include "engine/Manifest.h"
 #include "engine/OutputCheck.h"
 #include "engine/OutputFile.h"
 #include "engine/SourceCheck.h"
@@ -145,6 +146,12 @@ struct DownloadQueueThread::Job {
   ConversionPlan plan;
   std::vector<std::string> argv;
   bool copied = false;  // the streams are copied, not encoded
+  // --resume: the output of an earlier run is in place (destination names
+  // it); nothing is converted.
+  bool alreadyConverted = false;
+  ManifestEntry record;        // --resume: the source and choices, as recorded
+  bool sourceChanged = false;  // --resume: the record has it as it was before a change
+  std::optional<double> outputSeconds;
   // Where the converter writes, removed on every path that does not put it
   // in place (failures, stops, errors escaping the conversion).
   PartFile temporary;
@@ -196,6 +203,8 @@ void DownloadQueueThread::prepareJob(Job& job) {
   std::string inputProblem = isLocal ? InputProblem(job.source) : std::string();
   if (!inputProblem.empty()) {
     job.fail(info, inputProblem);
+  } else if (job.settings.resume && findRecordedOutput(job)) {
+    CONVERT_LOG("already converted, recorded as %s", job.destination.c_str());
   } else {
     std::string nameError;
     if (!getDestinationName(job.source, job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
@@ -235,6 +244,7 @@ void DownloadQueueThread::planConversion(Job& job) {
     // What the probe already rejected never starts a converter.
     std::string problem = SourceProblem(job.sourceInfo, why, FileSizeOf(job.source));
     if (!problem.empty()) job.fail(info, problem);
+    if (job.ok && job.settings.resume && !job.sourceChanged) findUnrecordedOutput(job);
   }
 
   // The decisions about this source on this device; without a probe, what is
@@ -329,7 +339,7 @@ void DownloadQueueThread::runConversion(Job& job) {
 
 void DownloadQueueThread::checkOutput(Job& job) {
   if (!job.ok) return;
-  std::string why = verifyOutput(job.temporary.path(), job.sourceInfo, job.cmd);
+  std::string why = verifyOutput(job.temporary.path(), job.sourceInfo, job.cmd, &job.outputSeconds);
   if (!why.empty()) {
     CONVERT_LOG("output rejected: %s", why.c_str());
     job.fail(*threadInfo, why);
@@ -359,7 +369,54 @@ void DownloadQueueThread::commitOutput(Job& job) {
   }
   // Gone before the job is reported as ended, not only when the job's state
   // goes away.
-  if (!job.temporary.committed()) job.temporary.discard();
+  if (!job.temporary.committed()) {
+    job.temporary.discard();
+    return;
+  }
+  if (job.settings.resume) recordOutput(job);
+}
+
+bool DownloadQueueThread::findRecordedOutput(Job& job) {
+  if (job.source.empty()) return false;
+  job.record = ManifestKey(*env.files, job.source, job.exe, job.cmd, job.ext);
+  auto found = env.manifests->findFinished(*env.files, job.settings.saveTo, job.record, &job.sourceChanged);
+  if (!found) return false;
+  job.destination = job.settings.saveTo + found->output;
+  job.alreadyConverted = true;
+  job.ok = false;  // the later steps have nothing to do
+  return true;
+}
+
+void DownloadQueueThread::findUnrecordedOutput(Job& job) {
+  // No record of this source (a first run, or a record lost or damaged; a
+  // source recorded in another state changed since and converts again):
+  // the name an earlier run would have given its output, when that file is
+  // from before this run and checks out against the source as a finished
+  // conversion would. A later "_1" cannot be told from another source's
+  // output without the record, so only the first name is looked at.
+  std::string expected = firstDestinationName(job.source, job.ext, job.settings.saveTo);
+  platform::FileStat there;
+  if (env.files->stat(expected, false, &there) != 0 || !there.regular || !ChangedBeforeRunStart(there.id) ||
+      SameFile(expected, job.source))
+    return;
+  if (!verifyOutput(expected, job.sourceInfo, job.cmd, &job.outputSeconds).empty()) return;
+  CONVERT_LOG("already converted as %s, not recorded", expected.c_str());
+  job.destination = expected;
+  job.alreadyConverted = true;
+  job.ok = false;
+  // Recorded now, so the next run need not read it again.
+  recordOutput(job);
+}
+
+void DownloadQueueThread::recordOutput(Job& job) {
+  if (job.record.source.empty()) return;
+  ManifestEntry entry = job.record;
+  entry.output = std::filesystem::path(job.destination).filename().string();
+  entry.outputSize = FileSizeOf(job.destination);
+  entry.outputSeconds = job.outputSeconds;
+  if (int e = env.manifests->record(*env.files, job.settings.saveTo, entry))
+    CONVERT_LOG("%s not recorded: %s", job.destination.c_str(),
+                std::error_code(e, std::generic_category()).message().c_str());
 }
 
 void DownloadQueueThread::writeCommandFile(Job& job) {
@@ -386,7 +443,7 @@ void DownloadQueueThread::writeCommandFile(Job& job) {
 
 void DownloadQueueThread::finishJob(Job& job) {
   DownloadQueueThreadInfo& info = *threadInfo;
-  if (job.ok) {
+  if (job.ok || job.alreadyConverted) {
     info.locked_setSavedAsFilename(job.destination);
     info.locked_setProgress(false, 100, 100);
     info.locked_setCurrAction("Done converting");
@@ -399,7 +456,9 @@ void DownloadQueueThread::finishJob(Job& job) {
   reservation.release();
 
   CONVERT_LOG("Set status message");
-  if (job.ok) {
+  if (job.alreadyConverted) {
+    info.locked_setStatusMsg(kAlreadyConvertedStatus);
+  } else if (job.ok) {
     info.locked_setStatusMsg(DoneStatus(job.copied, job.plan.subtitlesLeftOut));
   } else if (stopRequested.load()) {
     // The user (or the end of the program) asked for it: no error.
@@ -500,7 +559,7 @@ DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::v
 }
 
 std::string DownloadQueueThread::verifyOutput(const std::string& path, const std::optional<platform::MediaInfo>& source,
-                                              const std::string& cmd) {
+                                              const std::string& cmd, std::optional<double>* seconds) {
   int64_t size = FileSizeOf(path);
   if (size < 0) return "The converter wrote no output file";
   if (size == 0) return "The converter wrote an empty file";
@@ -514,5 +573,6 @@ std::string DownloadQueueThread::verifyOutput(const std::string& path, const std
     CONVERT_LOG("the output cannot be read back: %s", why.c_str());
     return "The converter wrote an incomplete file";
   }
+  if (seconds) *seconds = output->duration;
   return CheckConvertedMedia(source ? &*source : nullptr, *output, cmd);
 }

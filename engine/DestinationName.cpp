@@ -48,14 +48,19 @@ bool DownloadQueueThread::ChangedBeforeRunStart(const platform::FileIdentity& id
   return id.changeNanoseconds < env.runStartNanoseconds;
 }
 
-bool DownloadQueueThread::getDestinationName(const std::string& source, const std::string& ext,
-                                             const std::string& folder, bool overwrite, std::string& destination,
-                                             std::string& error) {
+std::string DownloadQueueThread::firstDestinationName(const std::string& source, const std::string& ext,
+                                                      const std::string& folder) {
   size_t slash = source.rfind('/');
   std::string fileName = slash == std::string::npos ? source : source.substr(slash + 1);
   size_t dot = fileName.rfind('.');
   std::string base = dot == std::string::npos ? fileName : fileName.substr(0, dot);
-  destination = FittedName(folder, base, ext);
+  return FittedName(folder, base, ext);
+}
+
+bool DownloadQueueThread::getDestinationName(const std::string& source, const std::string& ext,
+                                             const std::string& folder, bool overwrite, std::string& destination,
+                                             std::string& error) {
+  destination = firstDestinationName(source, ext, folder);
 
   std::string outputFolder = std::filesystem::path(destination).parent_path().string();
   if (int e = env.files->makeDirectories(outputFolder)) {

@@ -67,6 +67,9 @@ class DownloadQueueThread {
   // "name_N". False with error set when the folder cannot be made.
   bool getDestinationName(const std::string& source, const std::string& ext, const std::string& folder, bool overwrite,
                           std::string& destination, std::string& error);
+  // The name getDestinationName tries first: folder + the source's name with
+  // ext in place of its extension.
+  static std::string firstDestinationName(const std::string& source, const std::string& ext, const std::string& folder);
 
  private:
   enum class RunOutcome { NotStarted, Finished, Stopped, Stalled, Lost };
@@ -100,6 +103,14 @@ class DownloadQueueThread {
   void commitOutput(Job& job);      // the temporary file takes the final name
   void writeCommandFile(Job& job);  // the command line, when the source is gone
   void finishJob(Job& job);         // the final status and the end report
+  // --resume: the output of an earlier run of this source with these
+  // choices, found in the folder's record (no file read) or, without a
+  // record, under the first name and checked against the source (after its
+  // probe). Either ends the job as already converted.
+  bool findRecordedOutput(Job& job);
+  void findUnrecordedOutput(Job& job);
+  // Adds the job's output to the folder's record.
+  void recordOutput(Job& job);
 
   // True when a file with this identity was last changed before this run
   // began: only such a file may be overwritten.
@@ -110,8 +121,9 @@ class DownloadQueueThread {
                             int passedFd = -1);
   // Why the converter's finished output at path cannot be put in place, in
   // plain words; empty when it can.
+  // Its length, when read, goes to seconds.
   std::string verifyOutput(const std::string& path, const std::optional<platform::MediaInfo>& source,
-                           const std::string& cmd);
+                           const std::string& cmd, std::optional<double>* seconds = nullptr);
 
   DownloadQueueThreadInfo* const threadInfo;
   const EngineEnv env;  // resolved: every member set but maybe the probe

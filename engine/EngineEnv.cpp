@@ -3,6 +3,7 @@
 #include "core/Configuration.h"
 #include "core/DebugLog.h"
 #include "engine/ConverterCommand.h"
+#include "engine/Manifest.h"
 #include "platform/FfprobeMediaProbe.h"
 #include "platform/ProbeServerMediaProbe.h"
 
@@ -38,6 +39,7 @@ EngineSettings ReadEngineSettings() {
   s.saveTo = p.SaveTo;
   s.overwrite = p.OverwriteOutputFile;
   s.stallSeconds = p.ConverterStallSeconds;
+  s.resume = p.ResumeFinished;
   return s;
 }
 
@@ -47,6 +49,7 @@ EngineEnv EngineEnv::resolved() const {
   if (!env.clock) env.clock = &platform::GetClock();
   if (!env.settings) env.settings = ReadEngineSettings;
   if (!env.files) env.files = &platform::SystemFileSystem();
+  if (!env.manifests) env.manifests = std::make_shared<OutputManifests>();
   if (env.runStartSeconds == 0 && env.runStartNanoseconds == 0) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);

@@ -17,7 +17,13 @@ struct EngineSettings {
   std::string saveTo;      // as stored; the worker makes it a usable folder
   bool overwrite = false;  // may an output replace a file that was there before
   int stallSeconds = 300;  // silence after which a converter counts as hung
+  // A source whose output from the same choices is already in the folder is
+  // not converted again, and each output put in place is recorded there
+  // (engine/Manifest.h). Only the headless --resume sets it.
+  bool resume = false;
 };
+
+class OutputManifests;
 
 // Everything the engine takes from the world, handed to the queue and by it
 // to each worker, so a test gives one queue its own fakes and nothing it
@@ -36,6 +42,9 @@ struct EngineEnv {
   // another run's output, or this run's own.
   int64_t runStartSeconds = 0;
   int64_t runStartNanoseconds = 0;
+  // The records of finished outputs that --resume reads and writes, one for
+  // all the workers of a queue; null: a new one.
+  std::shared_ptr<OutputManifests> manifests;
 
   // This environment with every empty member filled in (the probe stays as
   // it is).

@@ -7,6 +7,8 @@
 // as converted.
 inline constexpr const char* kCopiedStatus = "Done (copied, no quality lost)";
 inline constexpr const char* kSubtitlesLeftOutStatus = "Done (subtitles not kept)";
+// --resume: an earlier run's output is in place, nothing was converted.
+inline constexpr const char* kAlreadyConvertedStatus = "Done (already converted)";
 
 // The final status of a job that succeeded, with what the user should know
 // about it.

@@ -46,6 +46,10 @@ class FileSystem {
   // A new file opened for writing, never an existing name, never through a
   // symbolic link (EEXIST for any existing entry). Close-on-exec.
   virtual int createExclusive(const std::string& path, unsigned mode, int* fd) = 0;
+  // A file opened for appending, created when missing, never through a
+  // symbolic link (ELOOP). Close-on-exec. Each write lands whole at the end,
+  // so several processes may add lines to one file.
+  virtual int openAppend(const std::string& path, unsigned mode, int* fd) = 0;
   // An existing regular file opened for reading without following a link
   // and without blocking on a FIFO, to lock or inspect it.
   virtual int openExisting(const std::string& path, int* fd) = 0;

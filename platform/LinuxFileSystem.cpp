@@ -41,6 +41,12 @@ class LinuxFileSystem : public FileSystem {
     return Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode, fd);
   }
 
+  int openAppend(const std::string& path, unsigned mode, int* fd) override {
+    // Non-blocking: a FIFO planted under the name fails (ENXIO) instead of
+    // keeping the run waiting for a reader.
+    return Open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, mode, fd);
+  }
+
   int openExisting(const std::string& path, int* fd) override {
     return Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0, fd);
   }

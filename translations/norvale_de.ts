@@ -308,6 +308,34 @@
         <source>Shard %1/%2: %3 of %4 files</source>
         <translation>Teil %1/%2: %3 von %4 Dateien</translation>
     </message>
+    <message>
+        <source>already converted</source>
+        <translation>bereits umgewandelt</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 already converted, %3 failed, %4 stopped, %5 not queued</source>
+        <translation>%1 umgewandelt, %2 bereits umgewandelt, %3 fehlgeschlagen, %4 abgebrochen, %5 nicht eingereiht</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 already converted, %3 failed, %4 not queued</source>
+        <translation>%1 umgewandelt, %2 bereits umgewandelt, %3 fehlgeschlagen, %4 nicht eingereiht</translation>
+    </message>
+    <message>
+        <source>cannot open the report %1: %2</source>
+        <translation>der Bericht %1 lässt sich nicht öffnen: %2</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>er ist ein symbolischer Link</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>er ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>cannot write the report %1: %2</source>
+        <translation>der Bericht %1 lässt sich nicht schreiben: %2</translation>
+    </message>
 </context>
 <context>
     <name>HeadlessOptions</name>
@@ -326,6 +354,10 @@
     <message>
         <source>unknown option %1</source>
         <translation>unbekannte Option %1</translation>
+    </message>
+    <message>
+        <source>--report needs a file</source>
+        <translation>--report braucht eine Datei</translation>
     </message>
 </context>
 <context>
@@ -1068,6 +1100,10 @@ um diese Optionen zu ändern</translation>
         <source>Could not save %1</source>
         <translation>Speichern nicht möglich: %1</translation>
     </message>
+    <message>
+        <source>Done (already converted)</source>
+        <translation>Fertig (bereits umgewandelt)</translation>
+    </message>
 </context>
 <context>
     <name>SuggestPlayer</name>
@@ -1289,6 +1325,42 @@ um diese Optionen zu ändern</translation>
         <source>failed, 2 for a usage error or a list that cannot be read.
 </source>
         <translation>wurde oder fehlschlug, 2 bei einem Aufruffehler oder einer unlesbaren Liste.
+</translation>
+    </message>
+    <message>
+        <source>  --resume              skip each file already converted into the output folder
+</source>
+        <translation>  --resume              jede Datei überspringen, die schon in den Ausgabeordner
+</translation>
+    </message>
+    <message>
+        <source>                        with the same choices and checked there; outputs are
+</source>
+        <translation>                        mit derselben Auswahl umgewandelt und dort geprüft ist;
+</translation>
+    </message>
+    <message>
+        <source>                        recorded in the folder&apos;s .norvale-manifest.jsonl
+</source>
+        <translation>                        Ausgaben werden in .norvale-manifest.jsonl vermerkt
+</translation>
+    </message>
+    <message>
+        <source>  --report FILE         add to FILE one JSON line per file as it ends: source,
+</source>
+        <translation>  --report DATEI        je beendete Datei eine JSON-Zeile an DATEI anhängen:
+</translation>
+    </message>
+    <message>
+        <source>                        output, status (converted, copied, skipped, failed,
+</source>
+        <translation>                        source, output, status (converted, copied, skipped,
+</translation>
+    </message>
+    <message>
+        <source>                        stopped), reason, seconds, bytes_in, bytes_out
+</source>
+        <translation>                        failed, stopped), reason, seconds, bytes_in, bytes_out
 </translation>
     </message>
 </context>

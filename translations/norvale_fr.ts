@@ -308,6 +308,34 @@
         <source>Shard %1/%2: %3 of %4 files</source>
         <translation>Part %1/%2&#xa0;: %3 fichiers sur %4</translation>
     </message>
+    <message>
+        <source>already converted</source>
+        <translation>déjà converti</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 already converted, %3 failed, %4 stopped, %5 not queued</source>
+        <translation>%1 converti(s), %2 déjà converti(s), %3 en échec, %4 arrêté(s), %5 non ajouté(s) à la file</translation>
+    </message>
+    <message>
+        <source>%1 converted, %2 already converted, %3 failed, %4 not queued</source>
+        <translation>%1 converti(s), %2 déjà converti(s), %3 en échec, %4 non ajouté(s) à la file</translation>
+    </message>
+    <message>
+        <source>cannot open the report %1: %2</source>
+        <translation>impossible d&apos;ouvrir le rapport %1 : %2</translation>
+    </message>
+    <message>
+        <source>it is a symbolic link</source>
+        <translation>c&apos;est un lien symbolique</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>ce n&apos;est pas un fichier ordinaire</translation>
+    </message>
+    <message>
+        <source>cannot write the report %1: %2</source>
+        <translation>impossible d&apos;écrire le rapport %1 : %2</translation>
+    </message>
 </context>
 <context>
     <name>HeadlessOptions</name>
@@ -326,6 +354,10 @@
     <message>
         <source>unknown option %1</source>
         <translation>option inconnue %1</translation>
+    </message>
+    <message>
+        <source>--report needs a file</source>
+        <translation>--report demande un fichier</translation>
     </message>
 </context>
 <context>
@@ -1068,6 +1100,10 @@ pour modifier ces options</translation>
         <source>Could not save %1</source>
         <translation>Enregistrement impossible&#xa0;: %1</translation>
     </message>
+    <message>
+        <source>Done (already converted)</source>
+        <translation>Terminé (déjà converti)</translation>
+    </message>
 </context>
 <context>
     <name>SuggestPlayer</name>
@@ -1289,6 +1325,42 @@ pour modifier ces options</translation>
         <source>failed, 2 for a usage error or a list that cannot be read.
 </source>
         <translation>ou a échoué, 2 pour une erreur d&apos;utilisation ou une liste illisible.
+</translation>
+    </message>
+    <message>
+        <source>  --resume              skip each file already converted into the output folder
+</source>
+        <translation>  --resume              passer chaque fichier déjà converti dans le dossier de
+</translation>
+    </message>
+    <message>
+        <source>                        with the same choices and checked there; outputs are
+</source>
+        <translation>                        sortie avec les mêmes choix et vérifié ; les fichiers
+</translation>
+    </message>
+    <message>
+        <source>                        recorded in the folder&apos;s .norvale-manifest.jsonl
+</source>
+        <translation>                        produits sont notés dans .norvale-manifest.jsonl
+</translation>
+    </message>
+    <message>
+        <source>  --report FILE         add to FILE one JSON line per file as it ends: source,
+</source>
+        <translation>  --report FICHIER      ajouter à FICHIER une ligne JSON par fichier terminé :
+</translation>
+    </message>
+    <message>
+        <source>                        output, status (converted, copied, skipped, failed,
+</source>
+        <translation>                        source, output, status (converted, copied, skipped,
+</translation>
+    </message>
+    <message>
+        <source>                        stopped), reason, seconds, bytes_in, bytes_out
+</source>
+        <translation>                        failed, stopped), reason, seconds, bytes_in, bytes_out
 </translation>
     </message>
 </context>

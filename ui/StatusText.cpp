@@ -17,6 +17,7 @@ namespace {
     NORVALE_TR_NOOP("Status", "Done (copied, no quality lost)"),
     NORVALE_TR_NOOP("Status", "Done (subtitles not kept)"),
     NORVALE_TR_NOOP("Status", "Done (copied, no quality lost; subtitles not kept)"),
+    NORVALE_TR_NOOP("Status", "Done (already converted)"),
     NORVALE_TR_NOOP("Status", "Problem handling video"),
     NORVALE_TR_NOOP("Status", "The converter stopped making progress"),
     NORVALE_TR_NOOP("Status", "Lost track of the converter"),

@@ -19,6 +19,7 @@ class FileSystemWrapper : public FileSystem {
   int createExclusive(const std::string& p, unsigned mode, int* fd) override {
     return target_.createExclusive(p, mode, fd);
   }
+  int openAppend(const std::string& p, unsigned mode, int* fd) override { return target_.openAppend(p, mode, fd); }
   int openExisting(const std::string& p, int* fd) override { return target_.openExisting(p, fd); }
   int write(int fd, const char* d, size_t n) override { return target_.write(fd, d, n); }
   int sync(int fd) override { return target_.sync(fd); }

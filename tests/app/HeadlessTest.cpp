@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -348,6 +353,184 @@ TEST_F(HeadlessTest, ShardsOfAListFromStandardInput) {
   EXPECT_NE(idle.output.find("0 converted, 0 failed"), std::string::npos) << idle.output;
 }
 
+// The stub converter on PATH and a profile "Test|Stub" that runs it with
+// script in the working folder, for one test: the next ones run the shipped
+// profiles.
+class StubProfile {
+ public:
+  StubProfile(const std::string& dir, const std::string& script) {
+    EXPECT_EQ(setenv("PATH", (std::string(NORVALE_STUB_DIR) + ":" + path_).c_str(), 1), 0);
+    std::string file = testing_support::WriteFile(dir + "stub.script", script);
+    testing_support::WriteFile(dir + "profiles.txt",
+                               "Test|Stub|mp4|V|A|1|*1x1|16:9|stub_converter|" + file + " -i @INPUT@ @OUTPUT@|\n");
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+  }
+  ~StubProfile() {
+    setenv("PATH", path_.c_str(), 1);
+    fs::current_path(folder_);
+  }
+
+ private:
+  std::string path_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  fs::path folder_ = fs::current_path();
+};
+
+// The report's lines, each a JSON object, by source; a line that is not
+// one fails the test.
+std::map<std::string, QJsonObject> ReportBySource(const std::string& path) {
+  std::map<std::string, QJsonObject> bySource;
+  std::string text = testing_support::ReadFile(path);
+  EXPECT_TRUE(text.empty() || text.back() == '\n') << text;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = text.substr(start, end - start);
+    QJsonParseError error;
+    QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+    EXPECT_TRUE(doc.isObject()) << line << ": " << error.errorString().toStdString();
+    QJsonObject o = doc.object();
+    for (const char* key : {"source", "output", "status", "reason", "seconds", "bytes_in", "bytes_out"})
+      EXPECT_TRUE(o.contains(key)) << key << " missing in " << line;
+    std::string source = o.value("source").toString().toStdString();
+    EXPECT_EQ(bySource.count(source), 0u) << source << " reported twice";
+    bySource[source] = o;
+  }
+  return bySource;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// --report: a line per file as it ends, whatever became of it, in a file
+// several runs may share; a link planted in its place is not followed.
+TEST_F(HeadlessTest, ReportHasALinePerFile) {
+  StubProfile stub(dir, "copy-input\n");
+  std::string good = Clip("good.avi");
+  std::string bad = testing_support::WriteFile(dir + "bad.avi", "this is not a video");
+  fs::create_directory(dir + "folder.avi");
+  std::string report = dir + "report.jsonl";
+  // A line another shard wrote before stays.
+  testing_support::WriteFile(report,
+                             "{\"source\":\"other\",\"output\":null,\"status\":\"stopped\",\"reason\":null,"
+                             "\"seconds\":0,\"bytes_in\":null,\"bytes_out\":null}\n");
+  Result r = Norvale({"--headless", "--manufacturer", "Test", "--device", "Stub", "--output", dir + "out", "--report",
+                      report, good, bad, dir + "folder.avi"});
+  ASSERT_EQ(r.exitCode, 1) << r.output;
+  auto lines = ReportBySource(report);
+  ASSERT_EQ(lines.size(), 4u) << testing_support::ReadFile(report);
+  EXPECT_EQ(lines["other"].value("status").toString(), "stopped");
+
+  QJsonObject converted = lines[good];
+  EXPECT_EQ(converted.value("status").toString(), "converted");
+  EXPECT_EQ(converted.value("output").toString().toStdString(), dir + "out/good.mp4");
+  EXPECT_TRUE(converted.value("reason").isNull());
+  EXPECT_EQ(converted.value("bytes_in").toDouble(), static_cast<double>(fs::file_size(good)));
+  EXPECT_EQ(converted.value("bytes_out").toDouble(), static_cast<double>(fs::file_size(dir + "out/good.mp4")));
+  EXPECT_GE(converted.value("seconds").toDouble(), 0.0);
+
+  QJsonObject failed = lines[bad];
+  EXPECT_EQ(failed.value("status").toString(), "failed");
+  EXPECT_EQ(failed.value("reason").toString(), "Not a video file, or the file is damaged");
+  EXPECT_TRUE(failed.value("output").isNull());
+  EXPECT_TRUE(failed.value("bytes_out").isNull());
+  EXPECT_EQ(failed.value("bytes_in").toDouble(), 19.0);
+
+  QJsonObject refused = lines[dir + "folder.avi"];
+  EXPECT_EQ(refused.value("status").toString(), "failed");
+  EXPECT_EQ(refused.value("reason").toString(), "This is a folder, not a video file");
+
+  // A link in the report's place is refused before anything is converted.
+  std::string target = testing_support::WriteFile(dir + "target", "");
+  fs::create_symlink(target, dir + "link.jsonl");
+  Result linked = Norvale({"--headless", "--manufacturer", "Test", "--device", "Stub", "--output", dir + "out2",
+                           "--report", dir + "link.jsonl", good});
+  EXPECT_EQ(linked.exitCode, 2) << linked.output;
+  EXPECT_NE(linked.output.find("cannot open the report " + dir + "link.jsonl: it is a symbolic link"),
+            std::string::npos)
+      << linked.output;
+  EXPECT_EQ(testing_support::ReadFile(target), "");
+  EXPECT_FALSE(fs::exists(dir + "out2"));
+}
+
+// --resume: a run started again converts only what the last one did not
+// finish; the record in the output folder finds outputs that took another
+// name, and when the record is lost the outputs are checked themselves.
+TEST_F(HeadlessTest, ResumeConvertsOnlyWhatIsMissing) {
+  std::string log = dir + "converter.log";
+  StubProfile stub(dir, "log-input " + log + "\ncopy-input\n");
+  std::string a = Clip("a.avi"), b = Clip("b.avi"), c = Clip("c.avi");
+  std::string out = dir + "out/";
+  fs::create_directory(out);
+  // Someone else's b.mp4: b's output becomes b_1.mp4.
+  testing_support::WriteFile(out + "b.mp4", "not ours");
+  auto run = [&](std::vector<std::string> files, bool resume) {
+    std::vector<std::string> args = {"--headless", "--manufacturer",    "Test", "--device",
+                                     "Stub",       "--output",          out,    "--no-overwrite",
+                                     "--report",   out + "report.jsonl"};
+    if (resume) args.push_back("--resume");
+    args.insert(args.end(), files.begin(), files.end());
+    fs::remove(log);
+    fs::remove(out + "report.jsonl");
+    return Norvale(args);
+  };
+  auto converted = [&] {
+    std::vector<std::string> lines = Lines(testing_support::ReadFile(log));
+    return std::set<std::string>(lines.begin(), lines.end());
+  };
+
+  Result first = run({a, b}, true);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_EQ(converted(), (std::set<std::string>{a, b}));
+  ASSERT_TRUE(fs::exists(out + "b_1.mp4"));
+  EXPECT_EQ(Lines(testing_support::ReadFile(out + ".norvale-manifest.jsonl")).size(), 2u);
+
+  // Again, with one more file: only that one converts.
+  Result again = run({a, b, c}, true);
+  ASSERT_EQ(again.exitCode, 0) << again.output;
+  EXPECT_EQ(converted(), (std::set<std::string>{c}));
+  EXPECT_NE(again.output.find("1 converted, 2 already converted, 0 failed, 0 not queued"), std::string::npos)
+      << again.output;
+  EXPECT_NE(again.output.find("b.avi -> " + out + "b_1.mp4 (already converted)"), std::string::npos) << again.output;
+  auto report = ReportBySource(out + "report.jsonl");
+  EXPECT_EQ(report[b].value("status").toString(), "skipped");
+  EXPECT_EQ(report[b].value("reason").toString(), "already converted");
+  EXPECT_EQ(report[b].value("output").toString().toStdString(), out + "b_1.mp4");
+  EXPECT_EQ(report[c].value("status").toString(), "converted");
+  EXPECT_FALSE(fs::exists(out + "a_1.mp4") || fs::exists(out + "b_2.mp4") || fs::exists(out + "c_1.mp4"));
+
+  // A source changed since is converted again.
+  fs::last_write_time(a, fs::file_time_type::clock::now());
+  testing_support::WriteFile(a, testing_support::ReadFile(a));
+  Result changed = run({a, b, c}, true);
+  ASSERT_EQ(changed.exitCode, 0) << changed.output;
+  EXPECT_EQ(converted(), (std::set<std::string>{a}));
+  ASSERT_TRUE(fs::exists(out + "a_1.mp4"));
+
+  // A damaged record: its lines are passed over, and the outputs under their
+  // first names (a.mp4, c.mp4) are checked against the sources instead; b's
+  // first name holds someone else's file, so b converts again.
+  testing_support::WriteFile(out + ".norvale-manifest.jsonl", "{\"source\": garbage\n{\"source\":\"" + b + "\",");
+  Result damaged = run({a, b, c}, true);
+  ASSERT_EQ(damaged.exitCode, 0) << damaged.output;
+  EXPECT_EQ(converted(), (std::set<std::string>{b}));
+  EXPECT_NE(damaged.output.find("1 converted, 2 already converted"), std::string::npos) << damaged.output;
+  // A missing record falls back the same way.
+  fs::remove(out + ".norvale-manifest.jsonl");
+  Result missing = run({a, c}, true);
+  ASSERT_EQ(missing.exitCode, 0) << missing.output;
+  EXPECT_EQ(converted(), std::set<std::string>{});
+
+  // Without --resume every file converts again, as before.
+  Result normal = run({a, b, c}, false);
+  ASSERT_EQ(normal.exitCode, 0) << normal.output;
+  EXPECT_EQ(converted(), (std::set<std::string>{a, b, c}));
+  EXPECT_NE(normal.output.find("3 converted, 0 failed, 0 not queued"), std::string::npos) << normal.output;
+}
+
 // A list that cannot be read, and --shard forms that mean nothing, are usage
 // errors that say what is wrong before anything is converted.
 TEST_F(HeadlessTest, ListAndShardUsageErrors) {
@@ -382,7 +565,7 @@ TEST_F(HeadlessTest, ListHelpAndVersion) {
   Result help = Norvale({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("Usage: norvale --headless"), std::string::npos);
-  for (const char* option : {"--files-from LIST", "--null", "--shard K/N"})
+  for (const char* option : {"--files-from LIST", "--null", "--shard K/N", "--resume", "--report FILE"})
     EXPECT_NE(help.output.find(option), std::string::npos) << option;
   Result version = Norvale({"--version"});
   EXPECT_EQ(version.exitCode, 0);

@@ -12,6 +12,7 @@
 //   copy-input          write a copy of the input file as the output file
 //   copy-file PATH      write a copy of PATH as the output file
 //   record-args PATH    write every argument after SCRIPT to PATH, each ended by a zero byte
+//   log-input PATH      add the input's name and a newline at the end of PATH
 //   pidfile PATH        write this process's id to PATH
 //   wait-file PATH      wait until PATH exists (at most a minute)
 //   ignore-term         ignore SIGTERM from now on
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
     } else if (command == "record-args") {
       std::ofstream record(rest, std::ios::binary);
       for (const std::string& a : args) record << a << '\0';
+    } else if (command == "log-input") {
+      std::ofstream(rest, std::ios::binary | std::ios::app) << input << "\n";
     } else if (command == "pidfile") {
       std::ofstream(rest) << ::getpid() << "\n";
     } else if (command == "wait-file") {

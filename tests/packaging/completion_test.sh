@@ -57,6 +57,9 @@ check "video files in any case, folders" 'My Videos;clip.MKV;empty;holiday 2.mp4
 check "file prefix" 'clip.MKV' cl
 check "output takes folders only" 'My Videos;empty' --headless --output ''
 check "files-from takes any file" 'notes' --files-from no
+check "report takes any file" 'notes' --report no
+check "report" '--report' --rep
+check "resume" '--resume' --resu
 check "jobs" '1;10' --jobs 1
 check "after -- an option is a file name" '' -- --dev
 
