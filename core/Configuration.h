@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/ThreadAnnotations.h"
+#include "platform/Mutex.h"
 #include "platform/RecursiveLock.h"
+#include "platform/ThreadAnnotations.h"
 
 #include <atomic>
 #include <cstdint>
@@ -72,8 +73,8 @@ class Configuration {
 
   // Re-entrant; waits in 500 ms slices so a long wait shows the holder in the
   // trace. Always returns true.
-  bool Prefs_Lock(const char* file, int line);
-  bool Prefs_Unlock(const char* file, int line);
+  bool Prefs_Lock(const char* file, int line) ACQUIRE(prefsUpdateLock_);
+  bool Prefs_Unlock(const char* file, int line) RELEASE(prefsUpdateLock_);
 
   // Fills the stored fields from the settings file, then applies the folder
   // defaults. Never reports an error: a missing file leaves the defaults, a
@@ -104,7 +105,7 @@ class Configuration {
  private:
   platform::RecursiveLock prefsUpdateLock_;
   std::string lastSaveError_;  // the settings store's words; owning thread only
-  mutable std::mutex lockedByMutex_;
+  mutable platform::Mutex lockedByMutex_;
   std::string prefsLockedBy_ GUARDED_BY(lockedByMutex_) = "No-one";
 };
 

@@ -104,6 +104,31 @@ bool DownloadQueue::UnlockQueue(const char* file, int line) {
   return true;
 }
 
+DownloadQueue::LockScope::LockScope(DownloadQueue* queue, const char* file, int line) NO_THREAD_SAFETY_ANALYSIS
+    : queue_(queue),
+      file_(file),
+      line_(line) {
+  if (queue_) queue_->LockQueue(file_, line_);
+}
+
+DownloadQueue::LockScope::~LockScope() NO_THREAD_SAFETY_ANALYSIS {
+  if (queue_) queue_->UnlockQueue(file_, line_);
+}
+
+size_t DownloadQueue::waitingJobCount() {
+  LockQueue(__FILE_NAME__, __LINE__);
+  size_t count = queue.size();
+  UnlockQueue(__FILE_NAME__, __LINE__);
+  return count;
+}
+
+size_t DownloadQueue::waitingIdCount() {
+  LockQueue(__FILE_NAME__, __LINE__);
+  size_t count = waitingIds.size();
+  UnlockQueue(__FILE_NAME__, __LINE__);
+  return count;
+}
+
 bool DownloadQueue::addSite(MyVideo* job) {
   // Read before the queue lock: the two are never held together.
   createWorkers(readMaxThreads());

@@ -6,6 +6,7 @@
 #include "engine/MyVideo.h"
 #include "platform/EventLoop.h"
 #include "platform/RecursiveLock.h"
+#include "platform/ThreadAnnotations.h"
 
 #include <cstdint>
 #include <deque>
@@ -43,14 +44,30 @@ class DownloadQueue {
   DownloadQueue& operator=(const DownloadQueue&) = delete;
 
   // The queue lock, re-entrant. Callers pass their own place for the trace.
-  bool LockQueue(const char* file, int line);
-  bool UnlockQueue(const char* file, int line);
+  bool LockQueue(const char* file, int line) ACQUIRE(Mutex_Queue);
+  bool UnlockQueue(const char* file, int line) RELEASE(Mutex_Queue);
+  // Holds the queue lock until the end of the scope. A null queue (a window
+  // whose queue could not be made) holds nothing; the check is told the
+  // lock is held either way, as it cannot follow the condition, and a
+  // caller touches the queue only through the same pointer.
+  class SCOPED_CAPABILITY LockScope {
+   public:
+    LockScope(DownloadQueue* queue, const char* file, int line) ACQUIRE(queue->Mutex_Queue);
+    ~LockScope() RELEASE();
+    LockScope(const LockScope&) = delete;
+    LockScope& operator=(const LockScope&) = delete;
+
+   private:
+    DownloadQueue* const queue_;
+    const char* const file_;
+    const int line_;
+  };
 
   // Appends a job unless it is already waiting, and starts the dispatcher.
   bool addSite(MyVideo* job);
   // Takes a still waiting job out of the queue; false when it is not waiting
   // (for instance because it already started). The caller holds the lock.
-  bool removeSite(MyVideo* job);
+  bool removeSite(MyVideo* job) REQUIRES(Mutex_Queue);
   // Ends job's conversion if a worker is running it: its converter's process
   // group is ended and the job ends as "Stopped" without output; the worker
   // then takes the next job. False when no worker holds the job.
@@ -82,8 +99,8 @@ class DownloadQueue {
   DownloadQueueThread* threads[kMaxWorkers] = {};
 
   // Jobs waiting, and entries of the id map (what the dispatcher reports).
-  size_t waitingJobCount() const { return queue.size(); }
-  size_t waitingIdCount() const { return waitingIds.size(); }
+  size_t waitingJobCount();
+  size_t waitingIdCount();
 
  private:
   int readMaxThreads() const;
@@ -94,7 +111,7 @@ class DownloadQueue {
   void tickOnNextTurn();
   // Starts waiting jobs on free workers while fewer than allowed are busy;
   // the caller holds the queue lock.
-  void dispatchWaitingJobs(int allowed);
+  void dispatchWaitingJobs(int allowed) REQUIRES(Mutex_Queue);
 
   platform::EventLoop& loop;
   const EngineEnv env;  // resolved: no empty member but the probe
@@ -103,8 +120,8 @@ class DownloadQueue {
   // stays a lock because its trace shows who held it.
   platform::RecursiveLock Mutex_Queue;
   std::unique_ptr<platform::Timer> queueTimer;
-  std::deque<MyVideo*> queue;          // guarded by Mutex_Queue
-  std::map<int32_t, bool> waitingIds;  // guarded by Mutex_Queue
+  std::deque<MyVideo*> queue GUARDED_BY(Mutex_Queue);
+  std::map<int32_t, bool> waitingIds GUARDED_BY(Mutex_Queue);
 };
 
 // Shorthands that pass the caller's place to the queue lock's trace.
