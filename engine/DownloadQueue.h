@@ -93,10 +93,16 @@ class DownloadQueue {
   // killed, so none outlives the program.
   bool endConversions(int waitMs);
 
-  // Slot i holds the state and the thread of worker i; null for an empty
-  // slot. Filled lowest first, never emptied. Readable on the UI thread.
-  DownloadQueueThreadInfo* threadInfo[kMaxWorkers] = {};
-  DownloadQueueThread* threads[kMaxWorkers] = {};
+  // The state and the thread of worker slot; null for an empty slot or one
+  // outside 0..kMaxWorkers-1. Slots fill lowest first and are never emptied,
+  // so a pointer stays good for the queue's life. The UI thread's.
+  DownloadQueueThreadInfo* threadInfoAt(int slot) const;
+  DownloadQueueThread* threadAt(int slot) const;
+  // Whether any worker is running a job.
+  bool anyWorkerBusy() const;
+  // Whether a worker's slot names job id: the job it runs, or its last one
+  // until it takes the next.
+  bool workerNames(int32_t id) const;
 
   // Jobs waiting, and entries of the id map (what the dispatcher reports).
   size_t waitingJobCount();
@@ -115,6 +121,10 @@ class DownloadQueue {
 
   platform::EventLoop& loop;
   const EngineEnv env;  // resolved: no empty member but the probe
+  // Slot i holds worker i; a thread uses its state until it is joined, so
+  // the states are declared first and outlive the threads.
+  std::unique_ptr<DownloadQueueThreadInfo> threadInfo[kMaxWorkers];
+  std::unique_ptr<DownloadQueueThread> threads[kMaxWorkers];
   // Guards queue, waitingIds and each whole dispatcher tick. Only ever taken
   // on the event loop's thread (the dispatcher, the window's handlers); it
   // stays a lock because its trace shows who held it.
