@@ -103,6 +103,8 @@ class Configuration {
   std::string newVersionText;
 
  private:
+  friend class PrefsLockScope;  // names the lock in its contract
+
   platform::RecursiveLock prefsUpdateLock_;
   std::string lastSaveError_;  // the settings store's words; owning thread only
   mutable platform::Mutex lockedByMutex_;
@@ -125,13 +127,15 @@ Configuration* ConfigIfBuilt();
 // Holds the preferences lock until the end of the scope, however the scope
 // is left (a return, an exception), so no path forgets the release:
 //   PrefsLockScope prefsLock(__FILE_NAME__, __LINE__);
-class PrefsLockScope {
+class SCOPED_CAPABILITY PrefsLockScope {
  public:
-  PrefsLockScope(const char* file, int line) : PrefsLockScope(Config(), file, line) {}
-  PrefsLockScope(Configuration& config, const char* file, int line) : config_(config), file_(file), line_(line) {
+  PrefsLockScope(const char* file, int line) ACQUIRE(Config().prefsUpdateLock_)
+      : PrefsLockScope(Config(), file, line) {}
+  PrefsLockScope(Configuration& config, const char* file, int line) ACQUIRE(config.prefsUpdateLock_)
+      : config_(config), file_(file), line_(line) {
     config_.Prefs_Lock(file_, line_);
   }
-  ~PrefsLockScope() { config_.Prefs_Unlock(file_, line_); }
+  ~PrefsLockScope() RELEASE() { config_.Prefs_Unlock(file_, line_); }
   PrefsLockScope(const PrefsLockScope&) = delete;
   PrefsLockScope& operator=(const PrefsLockScope&) = delete;
 
