@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
     Samples us;
     std::vector<int> workers;
     for (int slot = 0; slot < DownloadQueue::kMaxWorkers; ++slot)
-      if (form->downloadQueue->threadInfo[slot] && form->downloadQueue->threadInfo[slot]->locked_getSiteID() != 0)
+      if (form->downloadQueue->threadInfoAt(slot) && form->downloadQueue->threadInfoAt(slot)->locked_getSiteID() != 0)
         workers.push_back(slot);
     if (workers.empty()) return us;
     for (int i = 0; i < count; ++i) {

@@ -149,7 +149,7 @@ bool Configuration::Prefs_Lock(const char* file, int line) {
     if (got) break;
   }
   {
-    std::lock_guard<std::mutex> g(lockedByMutex_);
+    platform::MutexLock g(lockedByMutex_);
     prefsLockedBy_ =
         std::string(file) + ":" + std::to_string(line) + ", thread: " + std::to_string(platform::CurrentThreadId());
   }
@@ -165,7 +165,7 @@ bool Configuration::Prefs_Unlock(const char* file, int line) {
     DebugLog(LOG_PREFS_UNLOCK, "Configuration::Prefs_Unlock: Lock [%p] (%s:%d) @@@ FAILED. Error code %ld",
              static_cast<void*>(&prefsUpdateLock_), file, line, static_cast<long>(EPERM));
   {
-    std::lock_guard<std::mutex> g(lockedByMutex_);
+    platform::MutexLock g(lockedByMutex_);
     prefsLockedBy_ = "No-one";
   }
   DebugLog(LOG_PREFS_UNLOCK, "Configuration::Prefs_Unlock: END Lock [%p] (%s:%d)",
@@ -174,7 +174,7 @@ bool Configuration::Prefs_Unlock(const char* file, int line) {
 }
 
 std::string Configuration::prefsLockedBy() const {
-  std::lock_guard<std::mutex> g(lockedByMutex_);
+  platform::MutexLock g(lockedByMutex_);
   return prefsLockedBy_;
 }
 

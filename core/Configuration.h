@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/ThreadAnnotations.h"
+#include "platform/Mutex.h"
 #include "platform/RecursiveLock.h"
+#include "platform/ThreadAnnotations.h"
 
 #include <atomic>
 #include <cstdint>
@@ -74,8 +75,8 @@ class Configuration {
 
   // Re-entrant; waits in 500 ms slices so a long wait shows the holder in the
   // trace. Always returns true.
-  bool Prefs_Lock(const char* file, int line);
-  bool Prefs_Unlock(const char* file, int line);
+  bool Prefs_Lock(const char* file, int line) ACQUIRE(prefsUpdateLock_);
+  bool Prefs_Unlock(const char* file, int line) RELEASE(prefsUpdateLock_);
 
   // Fills the stored fields from the settings file, then applies the folder
   // defaults. Never reports an error: a missing file leaves the defaults, a
@@ -104,9 +105,11 @@ class Configuration {
   std::string newVersionText;
 
  private:
+  friend class PrefsLockScope;  // names the lock in its contract
+
   platform::RecursiveLock prefsUpdateLock_;
   std::string lastSaveError_;  // the settings store's words; owning thread only
-  mutable std::mutex lockedByMutex_;
+  mutable platform::Mutex lockedByMutex_;
   std::string prefsLockedBy_ GUARDED_BY(lockedByMutex_) = "No-one";
 };
 
@@ -126,13 +129,15 @@ Configuration* ConfigIfBuilt();
 // Holds the preferences lock until the end of the scope, however the scope
 // is left (a return, an exception), so no path forgets the release:
 //   PrefsLockScope prefsLock(__FILE_NAME__, __LINE__);
-class PrefsLockScope {
+class SCOPED_CAPABILITY PrefsLockScope {
  public:
-  PrefsLockScope(const char* file, int line) : PrefsLockScope(Config(), file, line) {}
-  PrefsLockScope(Configuration& config, const char* file, int line) : config_(config), file_(file), line_(line) {
+  PrefsLockScope(const char* file, int line) ACQUIRE(Config().prefsUpdateLock_)
+      : PrefsLockScope(Config(), file, line) {}
+  PrefsLockScope(Configuration& config, const char* file, int line) ACQUIRE(config.prefsUpdateLock_)
+      : config_(config), file_(file), line_(line) {
     config_.Prefs_Lock(file_, line_);
   }
-  ~PrefsLockScope() { config_.Prefs_Unlock(file_, line_); }
+  ~PrefsLockScope() RELEASE() { config_.Prefs_Unlock(file_, line_); }
   PrefsLockScope(const PrefsLockScope&) = delete;
   PrefsLockScope& operator=(const PrefsLockScope&) = delete;
 

@@ -2,20 +2,20 @@
 
 #include "core/Configuration.h"
 #include "platform/Clock.h"
+#include "platform/Mutex.h"
 #include "platform/SpecialFolders.h"
 
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 
 namespace {
 
 // Guards the log file: one line's open, write and close at a time, so lines
 // from several threads never interleave. Constant-initialised, so it exists
 // before any thread can log and nothing has to publish it.
-std::mutex logLock;
+platform::Mutex logLock;
 bool initialised = false;
 
 }  // namespace
@@ -36,7 +36,7 @@ void DebugLog(uint32_t level, const char* format, ...) {
   platform::LocalTime t = platform::GetClock().now();
   uint64_t tid = platform::CurrentThreadId();
 
-  std::lock_guard<std::mutex> guard(logLock);
+  platform::MutexLock guard(logLock);
   // Opened and closed per line, unbuffered: every line has reached the
   // system when the call returns, even if Norvale crashes right after.
   FILE* f = std::fopen(config.prefs.debugLogFile.c_str(), "a");

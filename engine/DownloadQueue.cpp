@@ -46,11 +46,29 @@ DownloadQueue::~DownloadQueue() {
   endConversions(kShutdownWaitMs);
   queueTimer.reset();
   for (int i = 0; i < kMaxWorkers; ++i) {
-    delete threads[i];  // joins the thread, which uses its state until then
-    threads[i] = nullptr;
-    delete threadInfo[i];
-    threadInfo[i] = nullptr;
+    threads[i].reset();  // joins the thread, which uses its state until then
+    threadInfo[i].reset();
   }
+}
+
+DownloadQueueThreadInfo* DownloadQueue::threadInfoAt(int slot) const {
+  return slot >= 0 && slot < kMaxWorkers ? threadInfo[slot].get() : nullptr;
+}
+
+DownloadQueueThread* DownloadQueue::threadAt(int slot) const {
+  return slot >= 0 && slot < kMaxWorkers ? threads[slot].get() : nullptr;
+}
+
+bool DownloadQueue::anyWorkerBusy() const {
+  for (const auto& thread : threads)
+    if (thread && !thread->isSuspended()) return true;
+  return false;
+}
+
+bool DownloadQueue::workerNames(int32_t id) const {
+  for (const auto& info : threadInfo)
+    if (info && info->locked_getSiteID() == id) return true;
+  return false;
 }
 
 int DownloadQueue::readMaxThreads() const {
@@ -62,11 +80,11 @@ int DownloadQueue::readMaxThreads() const {
 void DownloadQueue::createWorkers(int count) {
   for (int i = 0; i < count && i < kMaxWorkers; ++i) {
     if (threads[i]) continue;
-    threadInfo[i] = new DownloadQueueThreadInfo(i, &loop, env.clock);
+    threadInfo[i] = std::make_unique<DownloadQueueThreadInfo>(i, &loop, env.clock);
     // The acknowledgement is what frees a worker: waiting jobs need not wait
     // for the next tick.
     threadInfo[i]->setOnAcknowledged([this] { dispatchSoon(); });
-    threads[i] = new DownloadQueueThread(threadInfo[i], env);
+    threads[i] = std::make_unique<DownloadQueueThread>(threadInfo[i].get(), env);
   }
 }
 
@@ -102,6 +120,31 @@ bool DownloadQueue::UnlockQueue(const char* file, int line) {
   DebugLog(LOG_QUEUE_LOCK, "DownloadQueue::UnlockQueue: END Lock [%p] (%s:%d)", static_cast<void*>(&Mutex_Queue), file,
            line);
   return true;
+}
+
+DownloadQueue::LockScope::LockScope(DownloadQueue* queue, const char* file, int line) NO_THREAD_SAFETY_ANALYSIS
+    : queue_(queue),
+      file_(file),
+      line_(line) {
+  if (queue_) queue_->LockQueue(file_, line_);
+}
+
+DownloadQueue::LockScope::~LockScope() NO_THREAD_SAFETY_ANALYSIS {
+  if (queue_) queue_->UnlockQueue(file_, line_);
+}
+
+size_t DownloadQueue::waitingJobCount() {
+  LockQueue(__FILE_NAME__, __LINE__);
+  size_t count = queue.size();
+  UnlockQueue(__FILE_NAME__, __LINE__);
+  return count;
+}
+
+size_t DownloadQueue::waitingIdCount() {
+  LockQueue(__FILE_NAME__, __LINE__);
+  size_t count = waitingIds.size();
+  UnlockQueue(__FILE_NAME__, __LINE__);
+  return count;
 }
 
 bool DownloadQueue::addSite(MyVideo* job) {
@@ -163,7 +206,7 @@ void DownloadQueue::stopDownloads(bool shutdown) {
   queue.clear();
   waitingIds.clear();
   loop.post(UM_SET_PAUSE_STATE, 0, 0);
-  for (DownloadQueueThreadInfo* info : threadInfo) {
+  for (const auto& info : threadInfo) {
     if (info) info->locked_setShutdown(shutdown);
   }
   queueTimer->setInterval(kDispatchIntervalMs);
@@ -179,7 +222,7 @@ void DownloadQueue::settingsChanged() {
 int DownloadQueue::showActiveDownloadCount(int32_t count) {
   DebugLog(LOG_GENERAL, "DownloadQueue::showActiveDownloadCount: BEGIN");
   int busy = 0;
-  for (DownloadQueueThread* thread : threads) {
+  for (const auto& thread : threads) {
     if (thread && !thread->isSuspended()) ++busy;
   }
   loop.post(UM_SHOW_ACTIVE_COUNT, count, busy);
@@ -232,7 +275,7 @@ void DownloadQueue::dispatchWaitingJobs(int allowed) {
   TICK_LOG("Check if a thread is free for a new download (%d busy, %d allowed)", busy, allowed);
   for (int i = 0; i < kMaxWorkers && job && busy < allowed; ++i) {
     try {
-      DownloadQueueThread* thread = threads[i];
+      DownloadQueueThread* thread = threads[i].get();
       if (!thread) continue;
       bool suspended = thread->isSuspended();
       bool hasCopy = threadInfo[i]->locked_checkIfHasVideoCopy();
@@ -258,12 +301,12 @@ void DownloadQueue::dispatchWaitingJobs(int allowed) {
 bool DownloadQueue::endConversions(int waitMs) {
   DebugLog(LOG_GENERAL, "DownloadQueue::endConversions: BEGIN");
   queueTimer->setEnabled(false);
-  for (DownloadQueueThread* thread : threads) {
+  for (const auto& thread : threads) {
     if (thread) thread->requestStop();
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
   bool allIdle = true;
-  for (DownloadQueueThread* thread : threads) {
+  for (const auto& thread : threads) {
     if (thread && !thread->waitUntilSuspended(deadline)) allIdle = false;
   }
   if (!allIdle) {

@@ -6,6 +6,7 @@
 #include "engine/MyVideo.h"
 #include "platform/EventLoop.h"
 #include "platform/RecursiveLock.h"
+#include "platform/ThreadAnnotations.h"
 
 #include <cstdint>
 #include <deque>
@@ -43,14 +44,30 @@ class DownloadQueue {
   DownloadQueue& operator=(const DownloadQueue&) = delete;
 
   // The queue lock, re-entrant. Callers pass their own place for the trace.
-  bool LockQueue(const char* file, int line);
-  bool UnlockQueue(const char* file, int line);
+  bool LockQueue(const char* file, int line) ACQUIRE(Mutex_Queue);
+  bool UnlockQueue(const char* file, int line) RELEASE(Mutex_Queue);
+  // Holds the queue lock until the end of the scope. A null queue (a window
+  // whose queue could not be made) holds nothing; the check is told the
+  // lock is held either way, as it cannot follow the condition, and a
+  // caller touches the queue only through the same pointer.
+  class SCOPED_CAPABILITY LockScope {
+   public:
+    LockScope(DownloadQueue* queue, const char* file, int line) ACQUIRE(queue->Mutex_Queue);
+    ~LockScope() RELEASE();
+    LockScope(const LockScope&) = delete;
+    LockScope& operator=(const LockScope&) = delete;
+
+   private:
+    DownloadQueue* const queue_;
+    const char* const file_;
+    const int line_;
+  };
 
   // Appends a job unless it is already waiting, and starts the dispatcher.
   bool addSite(MyVideo* job);
   // Takes a still waiting job out of the queue; false when it is not waiting
   // (for instance because it already started). The caller holds the lock.
-  bool removeSite(MyVideo* job);
+  bool removeSite(MyVideo* job) REQUIRES(Mutex_Queue);
   // Ends job's conversion if a worker is running it: its converter's process
   // group is ended and the job ends as "Stopped" without output; the worker
   // then takes the next job. False when no worker holds the job.
@@ -76,14 +93,20 @@ class DownloadQueue {
   // killed, so none outlives the program.
   bool endConversions(int waitMs);
 
-  // Slot i holds the state and the thread of worker i; null for an empty
-  // slot. Filled lowest first, never emptied. Readable on the UI thread.
-  DownloadQueueThreadInfo* threadInfo[kMaxWorkers] = {};
-  DownloadQueueThread* threads[kMaxWorkers] = {};
+  // The state and the thread of worker slot; null for an empty slot or one
+  // outside 0..kMaxWorkers-1. Slots fill lowest first and are never emptied,
+  // so a pointer stays good for the queue's life. The UI thread's.
+  DownloadQueueThreadInfo* threadInfoAt(int slot) const;
+  DownloadQueueThread* threadAt(int slot) const;
+  // Whether any worker is running a job.
+  bool anyWorkerBusy() const;
+  // Whether a worker's slot names job id: the job it runs, or its last one
+  // until it takes the next.
+  bool workerNames(int32_t id) const;
 
   // Jobs waiting, and entries of the id map (what the dispatcher reports).
-  size_t waitingJobCount() const { return queue.size(); }
-  size_t waitingIdCount() const { return waitingIds.size(); }
+  size_t waitingJobCount();
+  size_t waitingIdCount();
 
  private:
   int readMaxThreads() const;
@@ -94,17 +117,21 @@ class DownloadQueue {
   void tickOnNextTurn();
   // Starts waiting jobs on free workers while fewer than allowed are busy;
   // the caller holds the queue lock.
-  void dispatchWaitingJobs(int allowed);
+  void dispatchWaitingJobs(int allowed) REQUIRES(Mutex_Queue);
 
   platform::EventLoop& loop;
   const EngineEnv env;  // resolved: no empty member but the probe
+  // Slot i holds worker i; a thread uses its state until it is joined, so
+  // the states are declared first and outlive the threads.
+  std::unique_ptr<DownloadQueueThreadInfo> threadInfo[kMaxWorkers];
+  std::unique_ptr<DownloadQueueThread> threads[kMaxWorkers];
   // Guards queue, waitingIds and each whole dispatcher tick. Only ever taken
   // on the event loop's thread (the dispatcher, the window's handlers); it
   // stays a lock because its trace shows who held it.
   platform::RecursiveLock Mutex_Queue;
   std::unique_ptr<platform::Timer> queueTimer;
-  std::deque<MyVideo*> queue;          // guarded by Mutex_Queue
-  std::map<int32_t, bool> waitingIds;  // guarded by Mutex_Queue
+  std::deque<MyVideo*> queue GUARDED_BY(Mutex_Queue);
+  std::map<int32_t, bool> waitingIds GUARDED_BY(Mutex_Queue);
 };
 
 // Shorthands that pass the caller's place to the queue lock's trace.

@@ -25,10 +25,10 @@ DownloadQueueThread::~DownloadQueueThread() {
   DebugLog(LOG_GENERAL, "DownloadQueue::DownloadQueueThread::~DownloadQueueThread: Deallocating thread");
   requestStop();
   {
-    std::lock_guard<std::mutex> lock(wakeMutex);
+    platform::MutexLock lock(wakeMutex);
     terminated = true;
   }
-  wakeCondition.notify_all();
+  wakeCondition.notifyAll();
   if (thread.joinable()) thread.join();
 }
 
@@ -55,7 +55,7 @@ void DownloadQueueThread::handleSite(MyVideo* job) {
 }
 
 void DownloadQueueThread::resume() {
-  std::lock_guard<std::mutex> lock(wakeMutex);
+  platform::MutexLock lock(wakeMutex);
   // Counted as running from here on, so the dispatcher's count that follows
   // the hand-over already includes this worker.
   suspended.store(false, std::memory_order_release);
@@ -69,22 +69,22 @@ void DownloadQueueThread::resume() {
     return;
   }
   ++pendingWakeups;
-  wakeCondition.notify_all();
+  wakeCondition.notifyAll();
 }
 
 void DownloadQueueThread::markIdle() {
-  std::lock_guard<std::mutex> lock(wakeMutex);
+  platform::MutexLock lock(wakeMutex);
   // A resume already counted means a new job was handed over: not idle.
   if (pendingWakeups == 0) suspended.store(true, std::memory_order_release);
-  wakeCondition.notify_all();
+  wakeCondition.notifyAll();
 }
 
 void DownloadQueueThread::suspendSelf() {
-  std::unique_lock<std::mutex> lock(wakeMutex);
+  platform::MutexLock lock(wakeMutex);
   if (pendingWakeups == 0) suspended.store(true, std::memory_order_release);
-  wakeCondition.notify_all();
+  wakeCondition.notifyAll();
   // A resume that came before this point is counted, so it is never lost.
-  wakeCondition.wait(lock, [this] { return pendingWakeups > 0 || terminated; });
+  while (pendingWakeups == 0 && !terminated) wakeCondition.wait(wakeMutex);
   if (pendingWakeups > 0) {
     --pendingWakeups;
     suspended.store(false, std::memory_order_release);
@@ -92,7 +92,7 @@ void DownloadQueueThread::suspendSelf() {
 }
 
 bool DownloadQueueThread::isTerminated() {
-  std::lock_guard<std::mutex> lock(wakeMutex);
+  platform::MutexLock lock(wakeMutex);
   return terminated;
 }
 
@@ -103,8 +103,11 @@ void DownloadQueueThread::requestStop() {
 }
 
 bool DownloadQueueThread::waitUntilSuspended(std::chrono::steady_clock::time_point deadline) {
-  std::unique_lock<std::mutex> lock(wakeMutex);
-  return wakeCondition.wait_until(lock, deadline, [this] { return suspended.load(std::memory_order_acquire); });
+  platform::MutexLock lock(wakeMutex);
+  while (!suspended.load(std::memory_order_acquire)) {
+    if (!wakeCondition.waitUntil(wakeMutex, deadline)) return suspended.load(std::memory_order_acquire);
+  }
+  return true;
 }
 
 void DownloadQueueThread::Execute() {
@@ -135,9 +138,9 @@ void DownloadQueueThread::Execute() {
     EXECUTE_LOG("Suspend returned. threadInfo=%p", static_cast<void*>(threadInfo));
   }
   EXECUTE_LOG("END. threadInfo=%p", static_cast<void*>(threadInfo));
-  std::lock_guard<std::mutex> lock(wakeMutex);
+  platform::MutexLock lock(wakeMutex);
   suspended.store(true, std::memory_order_release);
-  wakeCondition.notify_all();
+  wakeCondition.notifyAll();
 }
 
 void DownloadQueueThread::endJobAfterError(const std::string& what) {

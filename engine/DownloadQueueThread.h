@@ -5,11 +5,12 @@
 #include "engine/MyVideo.h"
 #include "engine/OutputFile.h"
 #include "platform/MediaProbe.h"
+#include "platform/Mutex.h"
 #include "platform/Process.h"
+#include "platform/ThreadAnnotations.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -128,15 +129,17 @@ class DownloadQueueThread {
   DownloadQueueThreadInfo* const threadInfo;
   const EngineEnv env;  // resolved: every member set but maybe the probe
 
-  std::mutex wakeMutex;
-  std::condition_variable wakeCondition;
-  int pendingWakeups = 0;   // resumes not yet consumed by a suspension; guarded by wakeMutex
-  bool terminated = false;  // guarded by wakeMutex
+  platform::Mutex wakeMutex;
+  platform::CondVar wakeCondition;
+  int pendingWakeups GUARDED_BY(wakeMutex) = 0;  // resumes not yet consumed by a suspension
+  bool terminated GUARDED_BY(wakeMutex) = false;
   std::atomic<bool> suspended{true};
   std::atomic<bool> stopRequested{false};
   std::thread thread;
 
   // The converter now running, so requestStop can wake its worker at once.
+  // A std::mutex still, so the check does not see this pair: runConverter
+  // takes it through std::lock_guard.
   std::mutex runningMutex;
   platform::Process* running = nullptr;  // guarded by runningMutex
 

@@ -13,17 +13,14 @@
   DebugLog(LOG_WORKER, "DownloadQueueThreadInfo::" operation ": [%p (%4d)] " format, static_cast<const void*>(this), \
            __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 
-namespace {
-
-// Holds the object's lock for one accessor and writes its BEGIN and END lines.
-class AccessorScope {
+class SCOPED_CAPABILITY DownloadQueueThreadInfo::AccessorScope {
  public:
-  AccessorScope(DownloadQueueThreadInfo* info, const char* operation, int line)
+  AccessorScope(DownloadQueueThreadInfo* info, const char* operation, int line) ACQUIRE(info->lockMutex)
       : info_(info), operation_(operation), line_(line) {
     DebugLog(LOG_WORKER, "DownloadQueueThreadInfo::%s: [%p (%4d)] BEGIN", operation_, static_cast<void*>(info_), line_);
     info_->lock(__FILE_NAME__, line_);
   }
-  ~AccessorScope() {
+  ~AccessorScope() RELEASE() {
     info_->unlock(__FILE_NAME__, line_);
     DebugLog(LOG_WORKER, "DownloadQueueThreadInfo::%s: [%p (%4d)] END", operation_, static_cast<void*>(info_), line_);
   }
@@ -35,8 +32,6 @@ class AccessorScope {
   const char* operation_;
   int line_;
 };
-
-}  // namespace
 
 DownloadQueueThreadInfo::DownloadQueueThreadInfo(int32_t threadNum, platform::MessagePoster* poster,
                                                  platform::Clock* clock)

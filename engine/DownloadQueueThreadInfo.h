@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/EventLoop.h"
 #include "platform/RecursiveLock.h"
+#include "platform/ThreadAnnotations.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,8 +31,8 @@ class DownloadQueueThreadInfo {
   // errorMessage and threadNum survive.
   void init();
 
-  bool lock(const char* file, int line);
-  void unlock(const char* file, int line);
+  bool lock(const char* file, int line) ACQUIRE(lockMutex);
+  void unlock(const char* file, int line) RELEASE(lockMutex);
 
   std::string locked_getCurrentVideoFilename();
   // Leaves the outputs untouched when there is no job; puts a "." in front of
@@ -84,20 +85,23 @@ class DownloadQueueThreadInfo {
   void postToMainWindow(uint32_t msg);
 
  private:
+  // Holds lockMutex for one accessor and writes its BEGIN and END lines.
+  class AccessorScope;
+
   platform::RecursiveLock lockMutex;
-  std::unique_ptr<MyVideo> videocopy;
-  MyVideo* currVideo = nullptr;
-  bool done = false;
-  std::string statusMsg;
-  std::string errorMessage;
-  std::string currAction = "Idle";
-  std::string title;
-  bool shutdown = false;
-  int64_t progressCurrent = 0;
-  int64_t progressTotal = 0;
-  double sourceSeconds = 0;
-  std::vector<std::string> converterLines;
-  platform::LocalTime lastProgressPost;  // 00:00:00.000 until the first post
+  std::unique_ptr<MyVideo> videocopy GUARDED_BY(lockMutex);
+  MyVideo* currVideo GUARDED_BY(lockMutex) = nullptr;
+  bool done GUARDED_BY(lockMutex) = false;
+  std::string statusMsg GUARDED_BY(lockMutex);
+  std::string errorMessage GUARDED_BY(lockMutex);
+  std::string currAction GUARDED_BY(lockMutex) = "Idle";
+  std::string title GUARDED_BY(lockMutex);
+  bool shutdown GUARDED_BY(lockMutex) = false;
+  int64_t progressCurrent GUARDED_BY(lockMutex) = 0;
+  int64_t progressTotal GUARDED_BY(lockMutex) = 0;
+  double sourceSeconds GUARDED_BY(lockMutex) = 0;
+  std::vector<std::string> converterLines GUARDED_BY(lockMutex);
+  platform::LocalTime lastProgressPost GUARDED_BY(lockMutex);  // 00:00:00.000 until the first post
   const int32_t threadNum;
   platform::MessagePoster* const poster;
   platform::Clock* const clock;

@@ -1,6 +1,8 @@
 #include "engine/OutputFile.h"
 
 #include "platform/ErrorText.h"
+#include "platform/Mutex.h"
+#include "platform/ThreadAnnotations.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -34,14 +35,16 @@ std::string NormalisedAbsolute(const std::string& path) {
 
 // Names held by running jobs of this process. Other processes are kept apart
 // by CommitOutput, which never replaces a file it was not asked to replace.
-std::mutex reservationsMutex;
-std::set<std::string>& Reservations() {
+// Each set is a function's static, built on first use; GUARDED_BY cannot
+// name one, so its accessor carries the lock's contract instead.
+platform::Mutex reservationsMutex;
+std::set<std::string>& Reservations() REQUIRES(reservationsMutex) {
   static std::set<std::string> names;
   return names;
 }
 
-std::mutex sweptMutex;
-std::set<std::string>& Swept() {
+platform::Mutex sweptMutex;
+std::set<std::string>& Swept() REQUIRES(sweptMutex) {
   static std::set<std::string> folders;
   return folders;
 }
@@ -198,7 +201,7 @@ DestinationReservation& DestinationReservation::operator=(DestinationReservation
 
 bool DestinationReservation::tryReserve(const std::string& path) {
   std::string key = NormalisedAbsolute(path);
-  std::lock_guard<std::mutex> lock(reservationsMutex);
+  platform::MutexLock lock(reservationsMutex);
   if (key == path_) return true;
   if (!Reservations().insert(key).second) return false;
   if (!path_.empty()) Reservations().erase(path_);
@@ -208,14 +211,14 @@ bool DestinationReservation::tryReserve(const std::string& path) {
 
 void DestinationReservation::release() {
   if (path_.empty()) return;
-  std::lock_guard<std::mutex> lock(reservationsMutex);
+  platform::MutexLock lock(reservationsMutex);
   Reservations().erase(path_);
   path_.clear();
 }
 
 bool DestinationReservation::IsReserved(const std::string& path) {
   std::string key = NormalisedAbsolute(path);
-  std::lock_guard<std::mutex> lock(reservationsMutex);
+  platform::MutexLock lock(reservationsMutex);
   return Reservations().count(key) != 0;
 }
 
@@ -405,7 +408,7 @@ CommitResult WriteWholeFile(platform::FileSystem& files, const std::string& path
 int SweepStalePartFiles(platform::FileSystem& files, const std::string& folder) {
   std::string key = NormalisedAbsolute(folder);
   {
-    std::lock_guard<std::mutex> lock(sweptMutex);
+    platform::MutexLock lock(sweptMutex);
     if (!Swept().insert(key).second) return 0;
   }
   std::vector<std::string> names;

@@ -61,7 +61,7 @@ ProbeServerMediaProbe::~ProbeServerMediaProbe() = default;
 
 std::unique_ptr<ProbeServerMediaProbe::Helper> ProbeServerMediaProbe::take(bool fresh, std::string* error) {
   if (!fresh) {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     while (!idle_.empty()) {
       std::unique_ptr<Helper> helper = std::move(idle_.back());
       idle_.pop_back();
@@ -82,7 +82,7 @@ std::unique_ptr<ProbeServerMediaProbe::Helper> ProbeServerMediaProbe::take(bool 
 }
 
 void ProbeServerMediaProbe::putBack(std::unique_ptr<Helper> helper) {
-  std::lock_guard<std::mutex> hold(lock_);
+  MutexLock hold(lock_);
   if (idle_.size() < kMaxIdleHelpers) idle_.push_back(std::move(helper));
 }
 

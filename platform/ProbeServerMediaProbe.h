@@ -1,10 +1,11 @@
 #pragma once
 
 #include "platform/MediaProbe.h"
+#include "platform/Mutex.h"
 #include "platform/Process.h"
+#include "platform/ThreadAnnotations.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,8 @@ class ProbeServerMediaProbe : public MediaProbe {
   const std::string helperPath_;
   const int timeoutMs_;
   ProcessFactory& processes_;
-  std::mutex lock_;
-  std::vector<std::unique_ptr<Helper>> idle_;  // guarded by lock_
+  Mutex lock_;
+  std::vector<std::unique_ptr<Helper>> idle_ GUARDED_BY(lock_);
 };
 
 }  // namespace platform

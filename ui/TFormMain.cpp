@@ -229,10 +229,7 @@ void TFormMain::shutDown() {
   }
   DebugLog(LOG_GENERAL, "TFormMain::shutDown: Wait for queue threads to shut down");
   for (int check = 0; check < 15 && queue_; ++check) {
-    bool idle = true;
-    for (auto* thread : queue_->threads)
-      if (thread && !thread->isSuspended()) idle = false;
-    if (idle) break;
+    if (!queue_->anyWorkerBusy()) break;
     DebugLog(LOG_GENERAL, "TFormMain::shutDown: Still running threads ...");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

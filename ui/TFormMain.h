@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MediaProbe.h"
 #include "platform/RecursiveLock.h"
+#include "platform/ThreadAnnotations.h"
 #include "platform/ThreadCheck.h"
 #include "profiles/ProfileChoices.h"
 #include "ui/InstanceHandoffReceiver.h"
@@ -190,10 +191,10 @@ class TFormMain {
   // The window's two locks (see gridViewLock_ and suggestMutex_). Only the
   // window's thread takes them; a debug build stops at a call from any
   // other thread. Prefer GridLockScope / SuggestLockScope to a pair.
-  bool LockGrid(const char* file, int line);
-  bool UnlockGrid(const char* file, int line);
-  bool LockSuggest(const char* file, int line);
-  bool UnlockSuggest(const char* file, int line);
+  bool LockGrid(const char* file, int line) ACQUIRE(gridViewLock_);
+  bool UnlockGrid(const char* file, int line) RELEASE(gridViewLock_);
+  bool LockSuggest(const char* file, int line) ACQUIRE(suggestMutex_);
+  bool UnlockSuggest(const char* file, int line) RELEASE(suggestMutex_);
 
   // Job records held: one per row, plus at most one per worker for a row
   // removed while the worker still names its last job.
@@ -216,9 +217,9 @@ class TFormMain {
 
   ProfileChoices choices;
   DownloadQueue* downloadQueue = nullptr;
-  int32_t lastVideoId = 0;                  // GUARDED_BY(suggestMutex_)
-  std::string gridLockOwner = "No-one";     // GUARDED_BY(gridViewLock_)
-  std::string suggestLockOwner = "No-one";  // GUARDED_BY(suggestMutex_)
+  int32_t lastVideoId GUARDED_BY(suggestMutex_) = 0;
+  std::string gridLockOwner GUARDED_BY(gridViewLock_) = "No-one";
+  std::string suggestLockOwner GUARDED_BY(suggestMutex_) = "No-one";
 
  private:
   // Finds the row whose job id a worker reports; -1 when the row is gone.
@@ -262,6 +263,9 @@ class TFormMain {
   // for their traces (owner, file and line in LOG_GRID_LOCK and
   // LOG_SUGGEST_LOCK) and for re-entry from a handler that a modal box runs
   // while a lock is held.
+  // The scopes name the locks in their contracts.
+  friend class GridLockScope;
+  friend class SuggestLockScope;
   // suggestMutex_ guards lastVideoId and the player suggestion's decision.
   std::unique_ptr<platform::RecursiveLock> suggestMutex_;
   // gridViewLock_ guards the queue list's rows and their job records as the
@@ -377,23 +381,37 @@ class TFormMain {
 // Holds one of the window's locks until the end of the scope, however the
 // scope is left (an early return, an exception), so no path forgets the
 // release: GridLockScope grid(*this, __FILE_NAME__, __LINE__);
-template <bool (TFormMain::*Take)(const char*, int), bool (TFormMain::*Release)(const char*, int)>
-class FormLockScope {
+class SCOPED_CAPABILITY GridLockScope {
  public:
-  FormLockScope(TFormMain& form, const char* file, int line) : form_(form), file_(file), line_(line) {
-    (form_.*Take)(file_, line_);
+  GridLockScope(TFormMain& form, const char* file, int line) ACQUIRE(form.gridViewLock_)
+      : form_(form), file_(file), line_(line) {
+    form_.LockGrid(file_, line_);
   }
-  ~FormLockScope() { (form_.*Release)(file_, line_); }
-  FormLockScope(const FormLockScope&) = delete;
-  FormLockScope& operator=(const FormLockScope&) = delete;
+  ~GridLockScope() RELEASE() { form_.UnlockGrid(file_, line_); }
+  GridLockScope(const GridLockScope&) = delete;
+  GridLockScope& operator=(const GridLockScope&) = delete;
 
  private:
   TFormMain& form_;
   const char* file_;
   int line_;
 };
-using GridLockScope = FormLockScope<&TFormMain::LockGrid, &TFormMain::UnlockGrid>;
-using SuggestLockScope = FormLockScope<&TFormMain::LockSuggest, &TFormMain::UnlockSuggest>;
+
+class SCOPED_CAPABILITY SuggestLockScope {
+ public:
+  SuggestLockScope(TFormMain& form, const char* file, int line) ACQUIRE(form.suggestMutex_)
+      : form_(form), file_(file), line_(line) {
+    form_.LockSuggest(file_, line_);
+  }
+  ~SuggestLockScope() RELEASE() { form_.UnlockSuggest(file_, line_); }
+  SuggestLockScope(const SuggestLockScope&) = delete;
+  SuggestLockScope& operator=(const SuggestLockScope&) = delete;
+
+ private:
+  TFormMain& form_;
+  const char* file_;
+  int line_;
+};
 
 #define LOCK_GRID() LockGrid(__FILE_NAME__, __LINE__)
 #define UNLOCK_GRID() UnlockGrid(__FILE_NAME__, __LINE__)

@@ -158,26 +158,27 @@ void TFormMain::ButtonDeleteURLClick() {
       return;
     }
     DebugLog(LOG_GENERAL, "TFormMain::ButtonDeleteURLClick: Lock download queue");
-    if (queue_) queue_->LockQueue(__FILE_NAME__, __LINE__);
-    try {
-      int row = list.selectedRow();
-      MyVideo* job = list.rowData(row);
-      if (job) {
-        DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Select video id %d. done? %s queued? %s, url: %s",
-                 job->id, YesNo(job->done), YesNo(job->queued), job->url.c_str());
-        if (job->done || job->queued) {
-          if (queue_) queue_->removeSite(job);
-          DeleteRow(row);
-          removed = true;
-          removedRow = row;
+    {
+      DownloadQueue::LockScope queueLock(queue_.get(), __FILE_NAME__, __LINE__);
+      try {
+        int row = list.selectedRow();
+        MyVideo* job = list.rowData(row);
+        if (job) {
+          DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Select video id %d. done? %s queued? %s, url: %s",
+                   job->id, YesNo(job->done), YesNo(job->queued), job->url.c_str());
+          if (job->done || job->queued) {
+            if (queue_) queue_->removeSite(job);
+            DeleteRow(row);
+            removed = true;
+            removedRow = row;
+          }
         }
+      } catch (...) {
+        DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: EXCEPTION clearing list");
+        removed = false;
       }
-    } catch (...) {
-      DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: EXCEPTION clearing list");
-      removed = false;
+      DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock download queue");
     }
-    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock download queue");
-    if (queue_) queue_->UnlockQueue(__FILE_NAME__, __LINE__);
     DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
     // Delete pressed again goes on down the list, but only through rows it
     // removes: landing on a converting row would make the next press ask to
@@ -351,15 +352,21 @@ void TFormMain::Clearqueued1Click() {
       return;
     }
     DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Lock download queue");
-    if (queue_) queue_->LockQueue(__FILE_NAME__, __LINE__);
-    try {
-      DeleteRowsWhere(
-          [this](MyVideo* job) { return job && (job->done || job->queued) && queue_ && queue_->removeSite(job); });
-    } catch (...) {
-      DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: EXCEPTION clearing list");
+    {
+      DownloadQueue::LockScope queueLock(queue_.get(), __FILE_NAME__, __LINE__);
+      try {
+        DeleteRowsWhere([this](MyVideo* job) {
+          if (!job || !(job->done || job->queued) || !queue_) return false;
+          // Taken again (it is re-entrant): the check cannot see that
+          // DeleteRowsWhere runs this inside the scope above.
+          DownloadQueue::LockScope again(queue_.get(), __FILE_NAME__, __LINE__);
+          return queue_->removeSite(job);
+        });
+      } catch (...) {
+        DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: EXCEPTION clearing list");
+      }
+      DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock download queue");
     }
-    DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock download queue");
-    if (queue_) queue_->UnlockQueue(__FILE_NAME__, __LINE__);
     DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Unlock grid");
   }
   ListviewQueueSelectItem();

@@ -42,7 +42,11 @@ struct WindowLock {
   const char* lockName;  // as the FAILED line calls it
 };
 
-bool Take(const WindowLock& w, const char* file, int line) {
+// Take and Release are the window locks' own implementation, which the
+// thread-safety check cannot follow (it sees neither the null lock nor the
+// owner text through the reference); LockGrid and the others state the
+// contract that callers are checked against.
+bool Take(const WindowLock& w, const char* file, int line) NO_THREAD_SAFETY_ANALYSIS {
   DebugLog(w.level, "TFormMain::Lock%s: BEGIN (%s:%d)", w.name, file, line);
   if (!w.lock) {
     DebugLog(w.level, "TFormMain::Lock%s: FAILED, could not get %s mutex (%s:%d)", w.name, w.lockName, file, line);
@@ -54,32 +58,33 @@ bool Take(const WindowLock& w, const char* file, int line) {
   return true;
 }
 
-bool Release(const WindowLock& w, const char* file, int line) {
+bool Release(const WindowLock& w, const char* file, int line) NO_THREAD_SAFETY_ANALYSIS {
   DebugLog(w.level, "TFormMain::Unlock%s: BEGIN (%s:%d)", w.name, file, line);
-  if (w.lock) w.lock->unlock();
+  // The owner text is the lock's: cleared while it is still held.
   w.owner = "No-one";
+  if (w.lock) w.lock->unlock();
   DebugLog(w.level, "TFormMain::Unlock%s: END (%s:%d)", w.name, file, line);
   return true;
 }
 
 }  // namespace
 
-bool TFormMain::LockGrid(const char* file, int line) {
+bool TFormMain::LockGrid(const char* file, int line) NO_THREAD_SAFETY_ANALYSIS {
   windowThread_.AssertOnThread();
   return Take({gridViewLock_.get(), gridLockOwner, LOG_GRID_LOCK, "Grid", "gridViewLock"}, file, line);
 }
 
-bool TFormMain::UnlockGrid(const char* file, int line) {
+bool TFormMain::UnlockGrid(const char* file, int line) NO_THREAD_SAFETY_ANALYSIS {
   windowThread_.AssertOnThread();
   return Release({gridViewLock_.get(), gridLockOwner, LOG_GRID_LOCK, "Grid", "gridViewLock"}, file, line);
 }
 
-bool TFormMain::LockSuggest(const char* file, int line) {
+bool TFormMain::LockSuggest(const char* file, int line) NO_THREAD_SAFETY_ANALYSIS {
   windowThread_.AssertOnThread();
   return Take({suggestMutex_.get(), suggestLockOwner, LOG_SUGGEST_LOCK, "Suggest", "suggestLock"}, file, line);
 }
 
-bool TFormMain::UnlockSuggest(const char* file, int line) {
+bool TFormMain::UnlockSuggest(const char* file, int line) NO_THREAD_SAFETY_ANALYSIS {
   windowThread_.AssertOnThread();
   return Release({suggestMutex_.get(), suggestLockOwner, LOG_SUGGEST_LOCK, "Suggest", "suggestLock"}, file, line);
 }
@@ -531,12 +536,7 @@ void TFormMain::DeleteRowsWhere(const std::function<bool(MyVideo*)>& remove) {
   }
 }
 
-bool TFormMain::WorkerNames(int32_t id) const {
-  if (!queue_) return false;
-  for (DownloadQueueThreadInfo* info : queue_->threadInfo)
-    if (info && info->locked_getSiteID() == id) return true;
-  return false;
-}
+bool TFormMain::WorkerNames(int32_t id) const { return queue_ && queue_->workerNames(id); }
 
 void TFormMain::FreeParkedRecords() {
   std::erase_if(parked_, [this](const std::unique_ptr<MyVideo>& job) { return !WorkerNames(job->id); });
@@ -550,7 +550,7 @@ int32_t TFormMain::reportedSiteId(platform::Message& m, const char* handler) {
              handler, m.wParam);
     return 0;
   }
-  DownloadQueueThreadInfo* info = queue_->threadInfo[m.wParam];
+  DownloadQueueThreadInfo* info = queue_->threadInfoAt(m.wParam);
   DebugLog(LOG_GENERAL, "TFormMain::%s: Message is from download thread %d", handler, m.wParam);
   if (!info) {
     DebugLog(LOG_GENERAL, "TFormMain::%s: END - no thread info", handler);
@@ -567,7 +567,7 @@ void TFormMain::DownloadQueueUpdateStatusHandler(platform::Message& m) {
   // A worker reports a new job: the record of its last one may go now.
   if (!parked_.empty()) FreeParkedRecords();
   DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueUpdateStatusHandler: Site id [%d]. Locking grid", id);
-  DownloadQueueThreadInfo* info = queue_->threadInfo[m.wParam];
+  DownloadQueueThreadInfo* info = queue_->threadInfoAt(m.wParam);
   std::string status = info->locked_getStatusMsg();
   std::string title = info->locked_getTitle();
   if (status == "Converting") timing_[id] = RunTiming{secondsNow(), 0, 0};
@@ -630,7 +630,7 @@ void TFormMain::DownloadQueueDoneHandler(platform::Message& m) {
   }
   DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: Unlock grid");
   UNLOCK_GRID();
-  queue_->threadInfo[m.wParam]->locked_cleanupAllocatedData();
+  queue_->threadInfoAt(m.wParam)->locked_cleanupAllocatedData();
   UpdateOverview();
   DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: END");
 }
@@ -640,7 +640,7 @@ void TFormMain::MessageHandler_UpdateProgress(platform::Message& m) {
   if (id == 0) return;
   int64_t doneSeconds = 0;
   int64_t totalSeconds = 0;
-  DownloadQueueThreadInfo* info = queue_->threadInfo[m.wParam];
+  DownloadQueueThreadInfo* info = queue_->threadInfoAt(m.wParam);
   info->locked_getBytesProgress(doneSeconds, totalSeconds);
   TakeProgress(id, doneSeconds, totalSeconds, info->locked_getSourceSeconds());
   LOCK_GRID();
@@ -691,7 +691,7 @@ void TFormMain::MessageHandler_UpdateSize(platform::Message& m) {
   if (id == 0) return;
   int64_t current = 0;
   int64_t total = 0;
-  queue_->threadInfo[m.wParam]->locked_getBytesProgress(current, total);
+  queue_->threadInfoAt(m.wParam)->locked_getBytesProgress(current, total);
   LOCK_GRID();
   DebugLog(LOG_GENERAL, "TFormMain::MessageHandler_UpdateSize: update site in list");
   try {

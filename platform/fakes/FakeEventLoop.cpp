@@ -12,7 +12,7 @@ FakeEventLoop::~FakeEventLoop() {
 
 FakeTimer::~FakeTimer() {
   if (!loop_) return;
-  std::lock_guard<std::mutex> lock(loop_->mutex_);
+  MutexLock lock(loop_->mutex_);
   auto& list = loop_->timers_;
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
@@ -22,7 +22,7 @@ void FakeEventLoop::post(uint32_t msg, int32_t wParam, int32_t lParam) {
   m.msg = msg;
   m.wParam = wParam;
   m.lParam = lParam;
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   pending_.push_back(m);
   posted_.push_back(m);
 }
@@ -31,7 +31,7 @@ void FakeEventLoop::setReceiver(Receiver receiver) { receiver_ = std::move(recei
 
 std::unique_ptr<Timer> FakeEventLoop::createTimer() {
   auto timer = std::make_unique<FakeTimer>(this);
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   timers_.push_back(timer.get());
   return timer;
 }
@@ -39,24 +39,24 @@ std::unique_ptr<Timer> FakeEventLoop::createTimer() {
 void FakeEventLoop::quit() { quitRequested_ = true; }
 
 std::vector<Message> FakeEventLoop::pending() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return {pending_.begin(), pending_.end()};
 }
 
 std::vector<Message> FakeEventLoop::posted() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return posted_;
 }
 
 void FakeEventLoop::clearPosted() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   posted_.clear();
 }
 
 bool FakeEventLoop::deliverOne() {
   Message m;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (pending_.empty()) return false;
     m = pending_.front();
     pending_.pop_front();
@@ -78,7 +78,7 @@ void FakeEventLoop::fireTimers() {
 }
 
 std::vector<FakeTimer*> FakeEventLoop::timers() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return timers_;
 }
 

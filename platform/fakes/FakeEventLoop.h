@@ -1,9 +1,10 @@
 #pragma once
 
 #include "platform/EventLoop.h"
+#include "platform/Mutex.h"
+#include "platform/ThreadAnnotations.h"
 
 #include <deque>
-#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -41,11 +42,12 @@ class FakeEventLoop : public EventLoop {
 
  private:
   friend class FakeTimer;
-  mutable std::mutex mutex_;
-  std::deque<Message> pending_;
-  std::vector<Message> posted_;
+  mutable Mutex mutex_;
+  std::deque<Message> pending_ GUARDED_BY(mutex_);
+  std::vector<Message> posted_ GUARDED_BY(mutex_);
+  // The loop's own thread only, like a real loop's receiver and quit.
   Receiver receiver_;
-  std::vector<FakeTimer*> timers_;
+  std::vector<FakeTimer*> timers_ GUARDED_BY(mutex_);
   bool quitRequested_ = false;
 };
 

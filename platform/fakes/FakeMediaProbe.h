@@ -1,9 +1,10 @@
 #pragma once
 
 #include "platform/MediaProbe.h"
+#include "platform/Mutex.h"
+#include "platform/ThreadAnnotations.h"
 
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,16 +22,16 @@ class FakeMediaProbe : public MediaProbe {
   };
 
   void answer(const std::string& path, MediaInfo info) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     answers_[path] = Answer{std::move(info), {}};
   }
   void fail(const std::string& path, std::string error) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     answers_[path] = Answer{std::nullopt, std::move(error)};
   }
 
   std::optional<MediaInfo> probe(const std::string& path, std::string* error) override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     asked_.push_back(path);
     auto it = answers_.find(path);
     Answer a = it == answers_.end() ? Answer{std::nullopt, "not scripted: " + path} : it->second;
@@ -39,14 +40,14 @@ class FakeMediaProbe : public MediaProbe {
   }
 
   std::vector<std::string> asked() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     return asked_;
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::map<std::string, Answer> answers_;
-  std::vector<std::string> asked_;
+  mutable Mutex mutex_;
+  std::map<std::string, Answer> answers_ GUARDED_BY(mutex_);
+  std::vector<std::string> asked_ GUARDED_BY(mutex_);
 };
 
 }  // namespace platform

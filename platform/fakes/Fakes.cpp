@@ -3,7 +3,7 @@
 namespace platform {
 
 void FakeClock::advanceMs(int ms) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   long total =
       ((static_cast<long>(time_.hour) * 60 + time_.minute) * 60 + time_.second) * 1000 + time_.millisecond + ms;
   total %= 24L * 3600 * 1000;

@@ -3,11 +3,12 @@
 #include "platform/Clock.h"
 #include "platform/DesktopSession.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Mutex.h"
 #include "platform/Shell.h"
+#include "platform/ThreadAnnotations.h"
 
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,19 +18,19 @@ namespace platform {
 class FakeClock : public Clock {
  public:
   LocalTime now() override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     return time_;
   }
   void set(int hour, int minute, int second, int millisecond) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     time_ = LocalTime{hour, minute, second, millisecond};
   }
   // Moves the clock forward, carrying into seconds, minutes and hours.
   void advanceMs(int ms);
 
  private:
-  std::mutex mutex_;
-  LocalTime time_;
+  Mutex mutex_;
+  LocalTime time_ GUARDED_BY(mutex_);
 };
 
 // Records every box instead of showing it. onShow, when set, runs while the

@@ -17,22 +17,22 @@ std::string Normal(const std::string& path) { return std::filesystem::path(path)
 }  // namespace
 
 void FaultFileSystem::failNext(Op op, int err, const std::string& pathPart, int times) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   faults_.push_back({op, err, pathPart, times});
 }
 
 void FaultFileSystem::limitSpace(int64_t bytes) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   spaceLeft_ = bytes;
 }
 
 std::vector<std::string> FaultFileSystem::log() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return log_;
 }
 
 int FaultFileSystem::injected(Op op, const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (auto it = faults_.begin(); it != faults_.end(); ++it) {
     if (it->op != op || (!it->pathPart.empty() && path.find(it->pathPart) == std::string::npos)) continue;
     int err = it->err;
@@ -43,7 +43,7 @@ int FaultFileSystem::injected(Op op, const std::string& path) {
 }
 
 void FaultFileSystem::note(const std::string& entry) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   log_.push_back(entry);
 }
 
@@ -70,7 +70,7 @@ void FaultFileSystem::changeName(const std::string& path, Durable now) { pending
 
 int FaultFileSystem::createExclusive(const std::string& p, unsigned mode, int* fd) {
   if (int e = injected(Op::Create, p)) return e;
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   touch(p);
   int e = target_.createExclusive(p, mode, fd);
   if (e == 0) {
@@ -83,14 +83,14 @@ int FaultFileSystem::createExclusive(const std::string& p, unsigned mode, int* f
 int FaultFileSystem::write(int fd, const char* d, size_t n) {
   std::string path;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = openFiles_.find(fd);
     if (it != openFiles_.end()) path = it->second;
   }
   if (int e = injected(Op::Write, path)) return e;
   size_t fits = n;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (spaceLeft_) {
       fits = static_cast<size_t>(std::min<int64_t>(*spaceLeft_, static_cast<int64_t>(n)));
       *spaceLeft_ -= static_cast<int64_t>(fits);
@@ -103,7 +103,7 @@ int FaultFileSystem::write(int fd, const char* d, size_t n) {
 int FaultFileSystem::sync(int fd) {
   std::string path;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = openFiles_.find(fd);
     path = it != openFiles_.end() ? it->second : "fd " + std::to_string(fd);
   }
@@ -112,7 +112,7 @@ int FaultFileSystem::sync(int fd) {
   FileStat st;
   std::string content;
   if (target_.statOpen(fd, &st) == 0 && target_.readWhole("/proc/self/fd/" + std::to_string(fd), &content) == 0) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     durableContent_[st.id.inode] = std::move(content);
   }
   note("sync " + path);
@@ -122,7 +122,7 @@ int FaultFileSystem::sync(int fd) {
 int FaultFileSystem::syncDirectory(const std::string& p) {
   if (int e = injected(Op::SyncDirectory, p)) return e;
   if (int e = target_.syncDirectory(p)) return e;
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   std::string folder = Normal(p.empty() ? "." : p);
   std::vector<Pending> still;
   for (Pending& change : pendingNames_) {
@@ -138,7 +138,7 @@ int FaultFileSystem::syncDirectory(const std::string& p) {
 
 int FaultFileSystem::close(int fd) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     openFiles_.erase(fd);
   }
   return target_.close(fd);
@@ -160,7 +160,7 @@ int FaultFileSystem::renameNoReplace(const std::string& a, const std::string& b)
 }
 
 int FaultFileSystem::moveName(const std::string& a, const std::string& b, const std::function<int()>& move) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   touch(a);
   touch(b);
   uint64_t inode = inodeOf(a);
@@ -175,7 +175,7 @@ int FaultFileSystem::moveName(const std::string& a, const std::string& b, const 
 
 int FaultFileSystem::link(const std::string& a, const std::string& b) {
   if (int e = injected(Op::Link, a + " " + b)) return e;
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   touch(b);
   int e = target_.link(a, b);
   if (e == 0) {
@@ -187,7 +187,7 @@ int FaultFileSystem::link(const std::string& a, const std::string& b) {
 
 int FaultFileSystem::remove(const std::string& p) {
   if (int e = injected(Op::Remove, p)) return e;
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   touch(p);
   int e = target_.remove(p);
   if (e == 0) {
@@ -203,7 +203,7 @@ int FaultFileSystem::makeDirectories(const std::string& p) {
 }
 
 void FaultFileSystem::dropUnsyncedData() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (const auto& [path, durable] : durableNames_) {
     target_.remove(path);
     if (!durable.exists) continue;

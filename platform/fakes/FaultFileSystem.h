@@ -1,10 +1,11 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/Mutex.h"
+#include "platform/ThreadAnnotations.h"
 
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -97,21 +98,20 @@ class FaultFileSystem : public FileSystemWrapper {
 
   int injected(Op op, const std::string& path);  // 0 when no fault applies
   void note(const std::string& entry);
-  // Both need mutex_ held.
-  void touch(const std::string& path);
-  uint64_t inodeOf(const std::string& path);
-  void changeName(const std::string& path, Durable now);
+  void touch(const std::string& path) REQUIRES(mutex_);
+  uint64_t inodeOf(const std::string& path) REQUIRES(mutex_);
+  void changeName(const std::string& path, Durable now) REQUIRES(mutex_);
   // A rename of either kind, as the log and the durable names see it.
   int moveName(const std::string& a, const std::string& b, const std::function<int()>& move);
 
-  mutable std::mutex mutex_;
-  std::vector<Fault> faults_;
-  std::optional<int64_t> spaceLeft_;
-  std::vector<std::string> log_;
-  std::map<int, std::string> openFiles_;            // fd -> path it was created as
-  std::map<uint64_t, std::string> durableContent_;  // inode -> content as of its last sync
-  std::map<std::string, Durable> durableNames_;     // path -> what survives a crash
-  std::vector<Pending> pendingNames_;               // name changes whose folder was not synced
+  mutable Mutex mutex_;
+  std::vector<Fault> faults_ GUARDED_BY(mutex_);
+  std::optional<int64_t> spaceLeft_ GUARDED_BY(mutex_);
+  std::vector<std::string> log_ GUARDED_BY(mutex_);
+  std::map<int, std::string> openFiles_ GUARDED_BY(mutex_);            // fd -> path it was created as
+  std::map<uint64_t, std::string> durableContent_ GUARDED_BY(mutex_);  // inode -> content as of its last sync
+  std::map<std::string, Durable> durableNames_ GUARDED_BY(mutex_);     // path -> what survives a crash
+  std::vector<Pending> pendingNames_ GUARDED_BY(mutex_);               // name changes whose folder was not synced
 };
 
 }  // namespace platform

@@ -45,7 +45,10 @@ class Dispatcher : public ::testing::Test {
 
   static std::vector<int32_t> SlotJobs(MainWindowDouble& window) {
     std::vector<int32_t> ids;
-    for (DownloadQueueThreadInfo* info : window.queue->threadInfo) ids.push_back(info ? info->locked_getSiteID() : -1);
+    for (int slot = 0; slot < DownloadQueue::kMaxWorkers; ++slot) {
+      DownloadQueueThreadInfo* info = window.queue->threadInfoAt(slot);
+      ids.push_back(info ? info->locked_getSiteID() : -1);
+    }
     return ids;
   }
 
@@ -69,8 +72,13 @@ TEST_F(Dispatcher, OneTickStartsWaitingJobsOnTheLowestFreeSlotsInOrder) {
 
   window.loop.fireTimers();
   EXPECT_EQ(SlotJobs(window), (std::vector<int32_t>{1, 2, 3, 0, -1, -1, -1, -1, -1, -1}));
-  EXPECT_FALSE(window.queue->threads[2]->isSuspended());
-  EXPECT_TRUE(window.queue->threads[3]->isSuspended());
+  EXPECT_FALSE(window.queue->threadAt(2)->isSuspended());
+  EXPECT_TRUE(window.queue->threadAt(3)->isSuspended());
+  EXPECT_EQ(window.queue->threadAt(-1), nullptr);  // a slot number from a bad message
+  EXPECT_EQ(window.queue->threadInfoAt(DownloadQueue::kMaxWorkers), nullptr);
+  EXPECT_TRUE(window.queue->anyWorkerBusy());
+  EXPECT_TRUE(window.queue->workerNames(3));
+  EXPECT_FALSE(window.queue->workerNames(4));
   auto sent = QueueMessages(window.loop);
   ASSERT_EQ(sent.size(), 3u);
   EXPECT_TRUE(Same(sent[0], UM_SET_STOP_STATE, 3, 0));
@@ -81,6 +89,8 @@ TEST_F(Dispatcher, OneTickStartsWaitingJobsOnTheLowestFreeSlotsInOrder) {
   releaseAll();
   ASSERT_TRUE(window.runUntilAllDone());
   for (const auto& job : window.jobs) EXPECT_EQ(window.records[job->id].finalStatus, "Done");
+  EXPECT_FALSE(window.queue->anyWorkerBusy());
+  EXPECT_TRUE(window.queue->workerNames(3));  // its last job, until it takes the next
   // Acknowledging jobs with nothing waiting wakes nobody and reports nothing
   // twice.
   EXPECT_FALSE(window.loop.timers()[0]->enabled());
@@ -106,7 +116,7 @@ TEST_F(Dispatcher, WaitingJobsGoToTheFirstWorkersWhoseEndWasAcknowledged) {
   EXPECT_EQ(window.queue->waitingJobCount(), 2u);
 
   // The acknowledgement frees the worker and runs the dispatcher at once.
-  window.queue->threadInfo[1]->locked_cleanupAllocatedData();
+  window.queue->threadInfoAt(1)->locked_cleanupAllocatedData();
   EXPECT_TRUE(window.loop.timers()[0]->enabled());
   EXPECT_EQ(window.loop.timers()[0]->interval(), 0);
   window.acknowledge = true;
@@ -166,31 +176,31 @@ TEST_F(Dispatcher, RemoveSiteTakesOnlyWaitingJobsAndLeavesNothingBehind) {
 
 TEST_F(Dispatcher, WorkerCountFollowsMaxThreadsUpwardsOnly) {
   MainWindowDouble window(2, out);
-  EXPECT_NE(window.queue->threads[1], nullptr);
-  EXPECT_EQ(window.queue->threads[2], nullptr);
+  EXPECT_NE(window.queue->threadAt(1), nullptr);
+  EXPECT_EQ(window.queue->threadAt(2), nullptr);
 
   auto setMaxThreads = [&](int n) { window.changeSettings([n](EngineSettings& s) { s.maxThreads = n; }); };
   setMaxThreads(4);
   addHeldJob(window);
-  EXPECT_NE(window.queue->threads[3], nullptr);
-  EXPECT_EQ(window.queue->threads[4], nullptr);
+  EXPECT_NE(window.queue->threadAt(3), nullptr);
+  EXPECT_EQ(window.queue->threadAt(4), nullptr);
 
   setMaxThreads(1);
   addHeldJob(window);
-  EXPECT_NE(window.queue->threads[3], nullptr);  // none removed
+  EXPECT_NE(window.queue->threadAt(3), nullptr);  // none removed
 
   // Out of range values still give a working queue: at least one worker, at
   // most ten, and the job is queued.
   setMaxThreads(25);
   addHeldJob(window);
-  EXPECT_NE(window.queue->threads[9], nullptr);
+  EXPECT_NE(window.queue->threadAt(9), nullptr);
   EXPECT_EQ(window.queue->waitingJobCount(), 3u);
   releaseAll();
   ASSERT_TRUE(window.runUntilAllDone());
 
   MainWindowDouble none(0, out);
-  EXPECT_NE(none.queue->threads[0], nullptr);
-  EXPECT_EQ(none.queue->threads[1], nullptr);
+  EXPECT_NE(none.queue->threadAt(0), nullptr);
+  EXPECT_EQ(none.queue->threadAt(1), nullptr);
 }
 
 TEST_F(Dispatcher, RaisingMaxThreadsStartsWaitingJobsAtOnce) {
@@ -202,7 +212,7 @@ TEST_F(Dispatcher, RaisingMaxThreadsStartsWaitingJobsAtOnce) {
 
   window.changeSettings([](EngineSettings& s) { s.maxThreads = 3; });
   window.queue->settingsChanged();
-  ASSERT_NE(window.queue->threads[2], nullptr);
+  ASSERT_NE(window.queue->threadAt(2), nullptr);
   EXPECT_EQ(window.loop.timers()[0]->interval(), 0);
   window.loop.fireTimers();
   EXPECT_EQ(SlotJobs(window), (std::vector<int32_t>{1, 2, 3, -1, -1, -1, -1, -1, -1, -1}));
@@ -223,7 +233,10 @@ TEST_F(Dispatcher, LoweringMaxThreadsHoldsNewStartsUntilFewerRun) {
   window.queue->settingsChanged();
   auto busy = [&] {
     int n = 0;
-    for (DownloadQueueThread* thread : window.queue->threads) n += thread && !thread->isSuspended();
+    for (int slot = 0; slot < DownloadQueue::kMaxWorkers; ++slot) {
+      DownloadQueueThread* thread = window.queue->threadAt(slot);
+      n += thread && !thread->isSuspended();
+    }
     return n;
   };
   // Two of the three end (and are acknowledged, which runs the dispatcher):
@@ -257,7 +270,8 @@ TEST_F(Dispatcher, TenWorkersAllRunAndTheNextJobWaitsForOne) {
   for (int i = 0; i < 12; ++i) addHeldJob(window);
   window.loop.fireTimers();
   EXPECT_EQ(SlotJobs(window), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-  for (DownloadQueueThread* thread : window.queue->threads) EXPECT_FALSE(thread->isSuspended());
+  for (int slot = 0; slot < DownloadQueue::kMaxWorkers; ++slot)
+    EXPECT_FALSE(window.queue->threadAt(slot)->isSuspended());
   EXPECT_EQ(window.queue->waitingJobCount(), 2u);
   EXPECT_EQ(window.loop.timers()[0]->interval(), 250);  // all busy: the slow tick
 
@@ -340,7 +354,7 @@ TEST_F(Dispatcher, StopEndsTheRunningJobAndTheWorkerGoesOn) {
   window.pumpUntil([] { return false; }, std::chrono::seconds(0));
   EXPECT_EQ(window.records[finishing->id].finalStatus, "Done");
   EXPECT_EQ(window.records[finishing->id].doneReports, 1);
-  window.queue->threadInfo[0]->locked_cleanupAllocatedData();
+  window.queue->threadInfoAt(0)->locked_cleanupAllocatedData();
   window.acknowledge = true;
 
   MyVideo* next = addHeldJob(window);

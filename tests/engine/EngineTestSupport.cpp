@@ -140,7 +140,7 @@ void MainWindowDouble::receive(platform::Message& m) {
   }
   ASSERT_GE(m.wParam, 0);
   ASSERT_LT(m.wParam, DownloadQueue::kMaxWorkers);
-  DownloadQueueThreadInfo* info = queue->threadInfo[m.wParam];
+  DownloadQueueThreadInfo* info = queue->threadInfoAt(m.wParam);
   ASSERT_NE(info, nullptr);
   int32_t id = info->locked_getSiteID();
   JobRecord& record = records[id];

@@ -70,7 +70,7 @@ TEST_F(RealConverter, AQueueOfClipsIsConvertedByTwoWorkers) {
     window.addJob(copyOfClip(name), "ffmpeg", kTemplate, "mp4");
   }
   ASSERT_TRUE(window.runUntilAllDone(std::chrono::seconds(120)));
-  EXPECT_EQ(window.queue->threads[2], nullptr);
+  EXPECT_EQ(window.queue->threadAt(2), nullptr);
   expectConvertedInOrder(window);
   EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"four.mp4", "one.mp4", "three.mp4", "two.mp4"}));
 }

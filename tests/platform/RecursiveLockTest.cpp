@@ -34,4 +34,29 @@ TEST(RecursiveLockTest, ReentrantForTheHolderExclusiveForOthers) {
   EXPECT_TRUE(otherGot);
 }
 
+// A thread waiting for the lock, with or without a time limit, gets it when
+// the holder's last release comes within the limit.
+TEST(RecursiveLockTest, WaitersGetTheLockOnTheLastRelease) {
+  platform::RecursiveLock lock;
+  lock.lock();
+  lock.lock();
+  bool timedGot = false;
+  bool plainGot = false;
+  std::thread timed([&] {
+    timedGot = lock.tryLockFor(std::chrono::seconds(60));
+    if (timedGot) lock.unlock();
+  });
+  std::thread plain([&] {
+    lock.lock();
+    plainGot = true;
+    lock.unlock();
+  });
+  lock.unlock();
+  lock.unlock();
+  timed.join();
+  plain.join();
+  EXPECT_TRUE(timedGot);
+  EXPECT_TRUE(plainGot);
+}
+
 }  // namespace

@@ -477,11 +477,11 @@ TEST_F(FormTest, TitleWeighsFilesByTheProbedDuration) {
   // The worker that runs the long file learns its length (as from the probe).
   int slot = -1;
   for (int i = 0; i < DownloadQueue::kMaxWorkers; ++i) {
-    DownloadQueueThreadInfo* info = form->downloadQueue->threadInfo[i];
+    DownloadQueueThreadInfo* info = form->downloadQueue->threadInfoAt(i);
     if (info && !info->locked_getDone() && info->locked_getCurrentVideoFilename() == gated) slot = i;
   }
   ASSERT_GE(slot, 0);
-  form->downloadQueue->threadInfo[slot]->locked_setSourceSeconds(40);
+  form->downloadQueue->threadInfoAt(slot)->locked_setSourceSeconds(40);
   loop.post(UM_UPDATE_PROGRESS, slot, 50);
   loop.deliverAll();
   EXPECT_EQ(view.caption, "60% \u2013 Norvale");

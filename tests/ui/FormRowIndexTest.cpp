@@ -60,7 +60,7 @@ class FormRowIndexTest : public FormTest {
     std::map<int, std::string> expected;  // row -> progress text
     for (int row = 0; row < view.list.rowCount(); ++row) expected[row] = Progress(row);
     for (int slot = 0; slot < DownloadQueue::kMaxWorkers; ++slot) {
-      DownloadQueueThreadInfo* info = form->downloadQueue->threadInfo[slot];
+      DownloadQueueThreadInfo* info = form->downloadQueue->threadInfoAt(slot);
       if (!info || !running.count(info->locked_getSiteID())) continue;
       int percent = 11 + ++reports;
       int row = RowOf(running[info->locked_getSiteID()]);
