@@ -484,14 +484,14 @@ DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::v
   std::unique_ptr<platform::Process> process = env.processes->create();
   if (passedFd >= 0) process->passDescriptor(passedFd);
   {
-    std::lock_guard<std::mutex> lock(runningMutex);
+    platform::MutexLock lock(runningMutex);
     running = process.get();
   }
   // However this ends, requestStop never reaches a process that is gone.
   struct Forget {
     DownloadQueueThread* self;
     ~Forget() {
-      std::lock_guard<std::mutex> lock(self->runningMutex);
+      platform::MutexLock lock(self->runningMutex);
       self->running = nullptr;
     }
   } forget{this};

@@ -98,7 +98,7 @@ bool DownloadQueueThread::isTerminated() {
 
 void DownloadQueueThread::requestStop() {
   stopRequested.store(true);
-  std::lock_guard<std::mutex> lock(runningMutex);
+  platform::MutexLock lock(runningMutex);
   if (running) running->interrupt();
 }
 

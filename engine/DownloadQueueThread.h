@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -138,10 +137,8 @@ class DownloadQueueThread {
   std::thread thread;
 
   // The converter now running, so requestStop can wake its worker at once.
-  // A std::mutex still, so the check does not see this pair: runConverter
-  // takes it through std::lock_guard.
-  std::mutex runningMutex;
-  platform::Process* running = nullptr;  // guarded by runningMutex
+  platform::Mutex runningMutex;
+  platform::Process* running GUARDED_BY(runningMutex) = nullptr;
 
   // Only the worker's own thread touches these.
   DestinationReservation reservation;
