@@ -101,7 +101,9 @@ TEST_F(FormTest, StopEndsARunningOrWaitingRowAndTheWorkerGoesOn) {
 TEST_F(FormTest, DeleteLeavesTheSelectionOnlyOnARowItCouldRemove) {
   Init(1);
   form->AddFileToQueue(Source("a.avi"));
-  PumpUntil([&] { return Status(0) == "Done"; });
+  // Its end, not only its text, which comes a moment before.
+  PumpUntil([&] { return view.list.rowData(0)->done; });
+  ASSERT_EQ(Status(0), "Done");
   for (const char* name : {"b-slow.avi", "c.avi", "d.avi"}) form->AddFileToQueue(Source(name));
   PumpUntil([&] { return Status(1) == "Converting"; });
 

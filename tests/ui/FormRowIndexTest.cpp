@@ -131,13 +131,17 @@ TEST_F(FormRowIndexTest, ReportsFindTheirRowAfterEveryChangeToTheList) {
   // Converted rows cleared: a worker still names its last job until it takes
   // the next one, so that record waits for it and no longer.
   for (const char* name : {"a-gate.avi", "b-gate.avi"}) testing_support::WriteFile(dir + name + ".go", "");
-  PumpUntil([&] { return Status(0) == "Done" && Status(1) == "Done"; });
+  PumpUntil([&] { return view.list.rowData(0)->done && view.list.rowData(1)->done; });
+  ASSERT_EQ(Status(0), "Done");
+  ASSERT_EQ(Status(1), "Done");
   form->Clearfinished1Click();
   EXPECT_EQ(view.list.rowCount(), 0);
   EXPECT_LE(form->JobRecordCount(), 2u);
   form->AddFileToQueue(Source("h.avi"));
   form->AddFileToQueue(Source("i.avi"));
-  PumpUntil([&] { return Status(0) == "Done" && Status(1) == "Done"; });
+  PumpUntil([&] { return view.list.rowData(0)->done && view.list.rowData(1)->done; });
+  ASSERT_EQ(Status(0), "Done");
+  ASSERT_EQ(Status(1), "Done");
   // Whichever workers took h and i let a's and b's records go.
   EXPECT_EQ(form->JobRecordCount(), 2u);
   form->Clearfinished1Click();

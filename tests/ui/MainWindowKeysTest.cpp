@@ -92,7 +92,9 @@ TEST_F(MainWindowKeysTest, TabStartsOnAddYourVideosThenTheDevice) {
 
   // With rows, the list stands where the picture was, after the device.
   qtForm->AddFileToQueue(Source("clip.avi"));
-  ProcessUntil([&] { return List().subText(0, 2) == "Done"; });
+  // The job's end, not only its text, which comes a moment before.
+  ProcessUntil([&] { return Ended(0); });
+  ASSERT_EQ(List().subText(0, 2), "Done");
   ClickRow(0);  // Delete from list is on with a row selected
   window->socialBadge()->setFocus();
   visited.clear();
@@ -110,7 +112,8 @@ TEST_F(MainWindowKeysTest, TabStartsOnAddYourVideosThenTheDevice) {
 TEST_F(MainWindowKeysTest, DeleteAndConvertAgainKeepTheSelectionOffConvertingRows) {
   qtForm->AddFileToQueue(Source("a.avi"));
   qtForm->AddFileToQueue(Source("z.avi"));
-  ProcessUntil([&] { return List().rowCount() == 2 && List().subText(1, 2) == "Done"; });
+  ProcessUntil([&] { return List().rowCount() == 2 && Ended(0) && Ended(1); });
+  ASSERT_EQ(List().subText(1, 2), "Done");
   qtForm->AddFileToQueue(Source("b-slow.avi"));
   qtForm->AddFileToQueue(Source("c.avi"));
   ProcessUntil([&] { return List().subText(2, 2) == "Converting"; });
@@ -161,10 +164,26 @@ TEST_F(MainWindowKeysTest, DeleteAndConvertAgainKeepTheSelectionOffConvertingRow
   EXPECT_EQ(List().subText(0, 2), "Converting");
 }
 
+// The commonest first conversion, in the real window: an MP4 converted into
+// its own folder goes beside it, and its row says where.
+TEST_F(MainWindowKeysTest, AFileConvertedIntoItsOwnFolderSaysWhereItWent) {
+  Config().prefs.SaveTo = dir;
+  std::string source = Source("holiday.mp4", "the phone's video");
+  qtForm->AddFileToQueue(source);
+  ProcessUntil([&] { return Ended(0); });
+  EXPECT_EQ(List().subText(0, 2), "Done");
+  QAbstractItemModel* model = window->listviewQueue()->model();
+  EXPECT_EQ(model->data(model->index(0, 2), Qt::ToolTipRole).toString().toStdString(),
+            "Saved as " + dir + "holiday_1.mp4");
+  EXPECT_EQ(testing_support::ReadFile(source), "the phone's video");
+  EXPECT_EQ(testing_support::ReadFile(dir + "holiday_1.mp4"), "the phone's video");
+}
+
 // Details gives the converter's lines to the clipboard in one click.
 TEST_F(MainWindowKeysTest, DetailsCopiesItsText) {
   qtForm->AddFileToQueue(Source("broken-fail.mkv"));
-  ProcessUntil([&] { return List().subText(0, 2).rfind("Error", 0) == 0; });
+  ProcessUntil([&] { return Ended(0); });
+  ASSERT_EQ(List().subText(0, 2).rfind("Error", 0), 0u);
   ClickRow(0);
   bool copied = false;
   QTimer closer;
