@@ -1,12 +1,12 @@
 #include "engine/OutputFile.h"
 
+#include "platform/DurableFile.h"
 #include "platform/ErrorText.h"
 #include "platform/Mutex.h"
 #include "platform/ThreadAnnotations.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -111,20 +110,9 @@ const std::string& HostTag() {
   return tag;
 }
 
-// 16 hex digits nobody can predict: another user who can write the folder
-// cannot plant a link under the name a part file will have.
-std::string RandomHex() {
-  uint64_t value = 0;
-  if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
-    std::random_device device;
-    value = (static_cast<uint64_t>(device()) << 32) ^ device();
-  }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-  return text;
-}
-
-std::string UniqueSuffix() { return kPartTag + RandomHex(); }
+// Unpredictable, so another user who can write the folder cannot plant a
+// link under the name a part file will have.
+std::string UniqueSuffix() { return kPartTag + platform::UnguessableHex(); }
 
 // The current form: ".<name>.part-<16 hex digits>", optionally followed by
 // an extension.
@@ -145,11 +133,6 @@ bool IsRandomPartName(const std::string& name) {
 // A part file younger than this is never swept, lock or not: its job takes
 // the lock a moment after creating it.
 constexpr int64_t kSweepMinimumAgeSeconds = 10;
-
-std::string FolderOf(const std::string& path) {
-  std::string folder = fs::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
 
 // ".<name><tail>" in folder, with the name shortened (never inside a UTF-8
 // character) so the whole stays within the 255 bytes a file name may have:
@@ -292,7 +275,7 @@ CommitResult CommitOutput(platform::FileSystem& files, const std::string& tempor
     if (error) *error = platform::ErrnoText(e);
     return e == EEXIST ? CommitResult::DestinationExists : CommitResult::Failed;
   };
-  const std::string folder = FolderOf(destination);
+  const std::string folder = platform::FolderOfPath(destination);
   int e = 0;
   if (!replaceable) {
     e = RenameNoReplace(files, temporary, destination);
@@ -384,22 +367,13 @@ void PartFile::discard() {
 CommitResult WriteWholeFile(platform::FileSystem& files, const std::string& path, const std::string& text,
                             const platform::FileIdentity* replaceable, std::string* error) {
   fs::path target(path);
-  std::string temporary = HiddenName(target.parent_path(), target.filename().string(), UniqueSuffix());
-  int fd = -1;
-  int e = files.createExclusive(temporary, 0666, &fd);
-  if (e != 0) {
-    if (error) *error = platform::ErrnoText(temporary, e);
+  std::string temporary;
+  // A part file's name, so a sweep removes it if the run is killed before
+  // the move.
+  if (platform::CreateSyncedFile(
+          files, path, [&] { return HiddenName(target.parent_path(), target.filename().string(), UniqueSuffix()); },
+          0666, text, &temporary, error))
     return CommitResult::Failed;
-  }
-  e = files.write(fd, text.data(), text.size());
-  if (e == 0) e = files.sync(fd);
-  int closed = files.close(fd);
-  if (e == 0) e = closed;
-  if (e != 0) {
-    files.remove(temporary);
-    if (error) *error = platform::ErrnoText(temporary, e);
-    return CommitResult::Failed;
-  }
   CommitResult result = CommitOutput(files, temporary, path, replaceable, error);
   if (result != CommitResult::Committed) files.remove(temporary);
   return result;

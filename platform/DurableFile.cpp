@@ -8,11 +8,7 @@
 #include <cstdio>
 
 namespace platform {
-namespace {
-
-// 16 hex digits from the kernel's random source: a name another user cannot
-// plant a link under ahead of time.
-std::string RandomPart() {
+std::string UnguessableHex() {
   unsigned char bytes[8] = {};
   size_t got = 0;
   while (got < sizeof bytes) {
@@ -26,13 +22,45 @@ std::string RandomPart() {
   return text;
 }
 
-}  // namespace
-
 std::string FolderOfPath(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+int CreateSyncedFile(FileSystem& files, const std::string& path, const std::function<std::string()>& nameFor,
+                     unsigned mode, const std::string& data, std::string* temporary, std::string* why, int* keepOpen) {
+  auto failed = [&](const std::string& step, int err) {
+    if (why) *why = ErrnoText(step, err);
+    return err;
+  };
+  int fd = -1;
+  int err = EEXIST;
+  // A clash with a name already there is a planted file or a 1 in 2^64
+  // coincidence: another name, a few times.
+  for (int attempt = 0; attempt < 8 && err == EEXIST; ++attempt) {
+    *temporary = nameFor();
+    err = files.createExclusive(*temporary, mode, &fd);
+  }
+  if (err) return failed("cannot create a file beside " + path, err);
+  auto abandon = [&](int e) {
+    files.close(fd);
+    files.remove(*temporary);
+    return failed("cannot write " + path, e);
+  };
+  if ((err = files.write(fd, data.data(), data.size()))) return abandon(err);
+  if ((err = files.sync(fd))) return abandon(err);
+  if (keepOpen) {
+    *keepOpen = fd;
+    return 0;
+  }
+  // A failed close can be the first word of a failed write (NFS, quotas).
+  if ((err = files.close(fd))) {
+    files.remove(*temporary);
+    return failed("cannot write " + path, err);
+  }
+  return 0;
 }
 
 int ReplaceFileDurably(FileSystem& files, const std::string& path, const std::string& data, std::string* why,
@@ -46,36 +74,18 @@ int ReplaceFileDurably(FileSystem& files, const std::string& path, const std::st
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string temporary;
   int fd = -1;
-  int err = EEXIST;
-  // A clash with a name already there is a planted file or a 1 in 2^64
-  // coincidence: another name, a few times.
-  for (int attempt = 0; attempt < 8 && err == EEXIST; ++attempt) {
-    temporary = folder + "/." + base + "." + RandomPart() + ".tmp";
-    err = files.createExclusive(temporary, 0600, &fd);
-  }
-  if (err) return failed("cannot create a file beside " + path, err);
-  auto abandon = [&](const std::string& step, int e) {
-    files.close(fd);
-    files.remove(temporary);
-    return failed(step, e);
-  };
-  if ((err = files.write(fd, data.data(), data.size()))) return abandon("cannot write " + path, err);
-  if ((err = files.sync(fd))) return abandon("cannot write " + path, err);
-  if (!keepOpen) {
-    // A failed close can be the first word of a failed write (NFS, quotas).
-    if ((err = files.close(fd))) {
-      files.remove(temporary);
-      return failed("cannot write " + path, err);
-    }
-  }
-  if ((err = files.rename(temporary, path))) {
+  if (int err = CreateSyncedFile(
+          files, path, [&] { return folder + "/." + base + "." + UnguessableHex() + ".tmp"; }, 0600, data, &temporary,
+          why, keepOpen ? &fd : nullptr))
+    return err;
+  if (int err = files.rename(temporary, path)) {
     if (keepOpen) files.close(fd);
     files.remove(temporary);
     return failed("cannot put in place " + path, err);
   }
   // The new file is in place; until the folder is synced a power cut may
   // still bring the old one back, which the caller must hear of.
-  if ((err = files.syncDirectory(folder))) {
+  if (int err = files.syncDirectory(folder)) {
     if (keepOpen) files.close(fd);
     return failed("cannot sync the folder of " + path, err);
   }

@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -21,6 +22,22 @@ namespace platform {
 // appends after a full write); the caller closes it.
 int ReplaceFileDurably(FileSystem& files, const std::string& path, const std::string& data, std::string* why,
                        int* keepOpen = nullptr);
+
+// A new file holding data, synced to the disk: created exclusively (never an
+// existing name, never through a link, with mode) under the name nameFor()
+// gives, asked again (at most 8 times) while a name is taken. On success
+// *temporary names it and, with keepOpen, it stays open there for writing at
+// its end; else it is closed. Returns 0 or the errno value of the failed
+// step, *why then saying which, about path (the file the new one is for); on
+// any failure nothing is left behind. The first step of ReplaceFileDurably
+// and of any write that puts a whole file in place.
+int CreateSyncedFile(FileSystem& files, const std::string& path, const std::function<std::string()>& nameFor,
+                     unsigned mode, const std::string& data, std::string* temporary, std::string* why,
+                     int* keepOpen = nullptr);
+
+// 16 hex digits from the kernel's random source: a part of a file name
+// another user cannot plant a link under ahead of time.
+std::string UnguessableHex();
 
 // The folder part of path ("." for a bare name).
 std::string FolderOfPath(const std::string& path);

@@ -1,16 +1,13 @@
 #include "platform/fakes/FaultFileSystem.h"
 
+#include "platform/DurableFile.h"
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 namespace platform {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
-}
 
 std::string Normal(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
 
@@ -126,7 +123,7 @@ int FaultFileSystem::syncDirectory(const std::string& p) {
   std::string folder = Normal(p.empty() ? "." : p);
   std::vector<Pending> still;
   for (Pending& change : pendingNames_) {
-    if (Normal(FolderOf(change.path)) == folder)
+    if (Normal(FolderOfPath(change.path)) == folder)
       durableNames_[change.path] = change.now;
     else
       still.push_back(std::move(change));
