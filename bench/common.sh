@@ -55,3 +55,40 @@ run_argv() {
   mapfile -d '' -t argv <"$1"
   "${argv[@]}" >/dev/null 2>&1
 }
+
+# bench_trivial_world NAME BUILT: a work folder (bench_work_folder NAME) in
+# which jobs cost nothing: the program BUILT copied into it (the probe
+# helper is looked for beside the program), a converter that writes one
+# byte, a norvale-probe that describes every file as a 1 s clip, $jobs
+# one-byte clips in clips/, and a profile "Bench|Trivial" in the working
+# folder, which is then $work. With BENCH_COUNTS set, each stand-in adds a
+# byte to a count file there (appends of one byte never mix). Sets $norvale.
+bench_trivial_world() {
+  bench_work_folder "$1"
+  mkdir -p "$work/stubs" "$work/clips" "$work/program"
+  norvale=$work/program/norvale
+  cp "$2" "$norvale"
+  cat >"$work/stubs/benchconv" <<'SH'
+#!/bin/sh
+[ -z "$BENCH_COUNTS" ] || printf c >>"$BENCH_COUNTS/conversions"
+eval "last=\${$#}"
+printf x >"${last#file:}"
+SH
+  # The probe helper's protocol: a path ended by a NUL byte in, a length
+  # line and that many bytes of JSON out.
+  cat >"$work/program/norvale-probe" <<'SH'
+#!/bin/bash
+json='{"streams":[{"index":0,"codec_type":"video","codec_name":"h264","profile":"High","width":640,"height":360,"pix_fmt":"yuv420p","r_frame_rate":"25/1","avg_frame_rate":"25/1"}],"format":{"format_name":"mov,mp4,m4a,3gp,3g2,mj2","duration":"1.000000","size":"1","bit_rate":"8"}}'
+while IFS= read -r -d '' path; do
+  [ -z "$BENCH_COUNTS" ] || printf p >>"$BENCH_COUNTS/probes"
+  printf '%d\n%s' "${#json}" "$json"
+done
+SH
+  chmod +x "$work/stubs/benchconv" "$work/program/norvale-probe"
+  export PATH=$work/stubs:$PATH
+  # A profile of the working directory wins over the shipped ones.
+  cd "$work"
+  printf '%s\n' 'Bench|Trivial|mp4|H.264|AAC|1000|*640x360||benchconv|-i file:@INPUT@ file:@OUTPUT@||' >profiles.txt
+  local i
+  for ((i = 1; i <= jobs; i++)); do printf 'x' >"clips/clip$i.avi"; done
+}

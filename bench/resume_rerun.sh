@@ -25,38 +25,10 @@ built=$build/app/norvale
 
 # shellcheck source=bench/common.sh
 source "$here/common.sh"
-bench_work_folder resume
-mkdir -p "$work/stubs" "$work/clips" "$work/program"
-norvale=$work/program/norvale
-cp "$built" "$norvale"
-export BENCH_COUNTS=$work/counts
+export BENCH_COUNTS
+bench_trivial_world resume "$built"
+BENCH_COUNTS=$work/counts
 mkdir -p "$BENCH_COUNTS"
-
-# The stand-ins, found on PATH before the system's programs; each call adds
-# a byte to its count (appends of one byte never mix).
-cat >"$work/stubs/benchconv" <<'SH'
-#!/bin/sh
-printf c >>"$BENCH_COUNTS/conversions"
-eval "last=\${$#}"
-printf x >"${last#file:}"
-SH
-# The probe helper's protocol: a path ended by a NUL byte in, a length line
-# and that many bytes of JSON out.
-cat >"$work/program/norvale-probe" <<'SH'
-#!/bin/bash
-json='{"streams":[{"index":0,"codec_type":"video","codec_name":"h264","profile":"High","width":640,"height":360,"pix_fmt":"yuv420p","r_frame_rate":"25/1","avg_frame_rate":"25/1"}],"format":{"format_name":"mov,mp4,m4a,3gp,3g2,mj2","duration":"1.000000","size":"1","bit_rate":"8"}}'
-while IFS= read -r -d '' path; do
-  printf p >>"$BENCH_COUNTS/probes"
-  printf '%d\n%s' "${#json}" "$json"
-done
-SH
-chmod +x "$work/stubs/benchconv" "$work/program/norvale-probe"
-export PATH=$work/stubs:$PATH
-
-# A profile of the working directory wins over the shipped ones.
-cd "$work"
-printf '%s\n' 'Bench|Trivial|mp4|H.264|AAC|1000|*640x360||benchconv|-i file:@INPUT@ file:@OUTPUT@||' >profiles.txt
-for ((i = 1; i <= jobs; i++)); do printf 'x' >"clips/clip$i.avi"; done
 find "$work/clips" -type f -print0 | sort -z >list
 
 count() { [[ -f $BENCH_COUNTS/$1 ]] && wc -c <"$BENCH_COUNTS/$1" | tr -d ' ' || echo 0; }
