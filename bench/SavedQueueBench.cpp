@@ -32,6 +32,7 @@ class CountingNullFileSystem : public platform::FileSystem {
     return *fd < 0 ? errno : 0;
   }
   int openAppend(const std::string&, unsigned, int*) override { return ENOSYS; }
+  int setMode(int, unsigned) override { return 0; }
   int openExisting(const std::string&, int*) override { return ENOENT; }
   int write(int, const char*, size_t n) override {
     bytes += n;

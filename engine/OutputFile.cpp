@@ -335,6 +335,12 @@ CommitResult PartFile::commit(const std::string& destination, const platform::Fi
     if (error) *error = platform::ErrnoText(EBADF);
     return CommitResult::Failed;
   }
+  // Made readable by this user only while unfinished; in place it gets the
+  // mode any new file of this user gets, as the converter's own file had.
+  if (int e = files_->setMode(fd_, platform::DefaultFileMode())) {
+    if (error) *error = platform::ErrnoText(e);
+    return CommitResult::Failed;
+  }
   if (int e = files_->sync(fd_)) {
     if (error) *error = platform::ErrnoText(e);
     return CommitResult::Failed;

@@ -55,6 +55,8 @@ class FileSystem {
   virtual int openExisting(const std::string& path, int* fd) = 0;
   // Writes all n bytes (retrying short writes and interruptions).
   virtual int write(int fd, const char* data, size_t n) = 0;
+  // Sets an open file's permission bits (fchmod).
+  virtual int setMode(int fd, unsigned mode) = 0;
   // The data of an open file reaches the disk.
   virtual int sync(int fd) = 0;
   // The names in a folder (creations, renames, removals) reach the disk.
@@ -88,5 +90,10 @@ class FileSystem {
 
 // The real file system.
 FileSystem& SystemFileSystem();
+
+// The permission bits a file created with 0666 gets in this process (the
+// umask taken off), read once from /proc without changing the umask, which
+// is shared by every thread.
+unsigned DefaultFileMode();
 
 }  // namespace platform

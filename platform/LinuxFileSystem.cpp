@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace platform {
 namespace {
@@ -62,6 +64,8 @@ class LinuxFileSystem : public FileSystem {
     }
     return 0;
   }
+
+  int setMode(int fd, unsigned mode) override { return ErrorOf(::fchmod(fd, mode)); }
 
   int sync(int fd) override { return ErrorOf(::fsync(fd)); }
 
@@ -171,6 +175,17 @@ class LinuxFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+unsigned DefaultFileMode() {
+  static const unsigned mode = [] {
+    unsigned mask = 022;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("Umask:", 0) == 0) mask = static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
+    return 0666u & ~mask;
+  }();
+  return mode;
+}
 
 FileSystem& SystemFileSystem() {
   static LinuxFileSystem files;

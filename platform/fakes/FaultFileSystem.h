@@ -23,6 +23,7 @@ class FileSystemWrapper : public FileSystem {
   int openAppend(const std::string& p, unsigned mode, int* fd) override { return target_.openAppend(p, mode, fd); }
   int openExisting(const std::string& p, int* fd) override { return target_.openExisting(p, fd); }
   int write(int fd, const char* d, size_t n) override { return target_.write(fd, d, n); }
+  int setMode(int fd, unsigned mode) override { return target_.setMode(fd, mode); }
   int sync(int fd) override { return target_.sync(fd); }
   int syncDirectory(const std::string& p) override { return target_.syncDirectory(p); }
   int close(int fd) override { return target_.close(fd); }

@@ -72,6 +72,11 @@ TEST(Commit, SyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     EXPECT_LT(folderSync, log.size()) << name << ": the folder is synced after the rename";
   }
   EXPECT_EQ(ReadFile(dir + "clip.mp4"), "picture");
+  // Private while unfinished, in place with a new file's usual mode (the
+  // tests run with umask 022).
+  platform::FileStat st;
+  ASSERT_EQ(platform::SystemFileSystem().stat(dir + "clip.mp4", false, &st), 0);
+  EXPECT_EQ(st.mode, 0644u);
 }
 
 TEST(Commit, APowerCutLeavesTheOldFileOrTheNewOneNeverAnEmptyOne) {
