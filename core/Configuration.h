@@ -44,7 +44,8 @@ struct Preferences {
   bool SuggestPlayerFLV = true;
   int32_t UpdateCheckLast = 0;
   int32_t UpdateCheckInterval = 86400;
-  // A converter that prints nothing for this long is ended and its job fails.
+  // A converter that makes no headway for this long (prints nothing, or the
+  // same statistics over and over) is ended and its job fails.
   int32_t ConverterStallSeconds = 300;
   // The headless --resume, for one run: never stored.
   bool ResumeFinished = false;

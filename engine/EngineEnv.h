@@ -16,7 +16,7 @@ struct EngineSettings {
   int maxThreads = 2;      // workers wanted; the queue clamps it to 1..10
   std::string saveTo;      // as stored; the worker makes it a usable folder
   bool overwrite = false;  // may an output replace a file that was there before
-  int stallSeconds = 300;  // silence after which a converter counts as hung
+  int stallSeconds = 300;  // time without headway after which a converter counts as hung
   // A source whose output from the same choices is already in the folder is
   // not converted again, and each output put in place is recorded there
   // (engine/Manifest.h). Only the headless --resume sets it.
