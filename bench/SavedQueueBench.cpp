@@ -58,6 +58,8 @@ class CountingNullFileSystem : public platform::FileSystem {
   int link(const std::string&, const std::string&) override { return ENOSYS; }
   int remove(const std::string&) override { return 0; }
   int makeDirectories(const std::string&) override { return 0; }
+  int makePrivateDirectory(const std::string&) override { return 0; }
+  int removeDirectory(const std::string&) override { return 0; }
   int listDirectory(const std::string&, std::vector<std::string>*) override { return ENOSYS; }
   int stat(const std::string&, bool, platform::FileStat*) override { return ENOENT; }
   int statOpen(int, platform::FileStat*) override { return ENOSYS; }

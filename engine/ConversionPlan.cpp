@@ -102,6 +102,10 @@ std::optional<DeviceTraits> ParseDeviceTraits(const std::string& text, std::stri
       int den = 0;
       if (!ParseRatio(value, num, den)) return fail("aspect is not W:H: " + value);
       traits.aspect = value;
+    } else if (name == "max-size") {
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), traits.maxBytes);
+      if (ec != std::errc() || end != value.data() + value.size() || traits.maxBytes <= 0)
+        return fail("max-size is not a number of bytes: " + value);
     } else if (name == "hdr") {
       traits.hdr = true;
     } else if (name == "surround") {
@@ -132,6 +136,31 @@ std::optional<DeviceTraits> ParseDeviceTraits(const std::string& text, std::stri
     }
   }
   return traits;
+}
+
+void PlannedPictureSize(const platform::StreamInfo* video, const DeviceTraits& device, int& width, int& height) {
+  width = 0;
+  height = 0;
+  if (device.boxWidth > 0 && device.boxHeight > 0) {
+    FitBox(video, device, width, height);
+    if (!video || video->width <= 0 || video->height <= 0) return;
+    // FitBox bounds each side on its own; the picture keeps its shape inside.
+    double pictureWidth = video->width;
+    if (video->sampleAspectRatio && video->sampleAspectRatio->num > 0 && video->sampleAspectRatio->den > 0)
+      pictureWidth = pictureWidth * video->sampleAspectRatio->num / video->sampleAspectRatio->den;
+    double pictureHeight = video->height;
+    if (video->rotation == 90 || video->rotation == 270) std::swap(pictureWidth, pictureHeight);
+    if (device.aspect.empty()) {
+      double scale = std::min(width / pictureWidth, height / pictureHeight);
+      width = EvenAtLeastTwo(pictureWidth * scale + 0.5);
+      height = EvenAtLeastTwo(pictureHeight * scale + 0.5);
+    }
+    return;
+  }
+  if (!video || video->width <= 0 || video->height <= 0) return;
+  width = video->width;
+  height = video->height;
+  if (video->rotation == 90 || video->rotation == 270) std::swap(width, height);
 }
 
 int ChooseSampleRate(int sourceRate, const std::vector<int>& deviceRates) {

@@ -2,6 +2,7 @@
 
 #include "platform/MediaInfo.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,8 @@
 // Written in a profile line's traits field as blank-separated words, e.g.
 // "fps=60 portrait audio-rates=44100,48000 hdr surround subtitles=mov_text
 // needs-video dvd"; the chosen resolution and aspect ratio are added as
-// "box=1920x1080" and "aspect=16:9".
+// "box=1920x1080" and "aspect=16:9", and a size limit the user set as
+// "max-size=25000000".
 struct DeviceTraits {
   int boxWidth = 0;  // the chosen resolution; 0 when none
   int boxHeight = 0;
@@ -23,6 +25,7 @@ struct DeviceTraits {
   std::string subtitles;                         // codec that keeps text subtitles ("mov_text"); empty: none
   bool needsVideo = false;                       // plays nothing without a picture (DVD players)
   bool dvd = false;                              // a DVD-Video disc: PAL or NTSC by the source's rate
+  int64_t maxBytes = 0;                          // "max-size=BYTES": the output must fit; 0: no limit
 };
 
 // Reads the words described above; unknown words are ignored (a newer
@@ -53,6 +56,11 @@ struct ConversionPlan {
 // probed: the plan then does what is safe without knowing the source (fit
 // into the box, first picture and first sound).
 ConversionPlan MakeConversionPlan(const platform::MediaInfo* source, const DeviceTraits& device);
+
+// The picture size the plan fits the source's picture into (square pixels,
+// turned upright): the box as FitBox narrows it, else the picture's own
+// size. 0x0 when neither is known.
+void PlannedPictureSize(const platform::StreamInfo* video, const DeviceTraits& device, int& width, int& height);
 
 // The sample rate the device gets for a source rate: kept when the device
 // plays it, else the lowest rate it plays that is not below the source's

@@ -16,6 +16,8 @@
 #include "engine/Manifest.h"
 #include "engine/OutputCheck.h"
 #include "engine/OutputFile.h"
+#include "engine/PassFolder.h"
+#include "engine/SizeLimit.h"
 #include "engine/SourceCheck.h"
 
 #include <algorithm>
@@ -78,6 +80,13 @@ bool NameTheContainer(std::vector<std::string>& argv, const std::string& outputA
   return true;
 }
 
+// How argv names the output written to path: as "file:<path>" (the
+// profiles' way, so ffmpeg never reads a name as a protocol) or bare.
+std::string OutputArgumentIn(const std::vector<std::string>& argv, const std::string& path) {
+  if (std::find(argv.begin(), argv.end(), "file:" + path) != argv.end()) return "file:" + path;
+  return path;
+}
+
 // Chunks read in one go before the worker looks at stop and stall again, so
 // a converter that floods its pipe cannot keep a stop waiting.
 constexpr int kChunksPerWake = 16;
@@ -127,7 +136,7 @@ bool OutOfSpace(platform::FileSystem& files, const std::string& path) {
 
 // One job's state between the steps.
 struct DownloadQueueThread::Job {
-  explicit Job(platform::FileSystem& files) : temporary(files) {}
+  explicit Job(platform::FileSystem& files) : passes(files), temporary(files) {}
 
   // The failure that ends the job's chances: later steps do nothing.
   void fail(DownloadQueueThreadInfo& info, const std::string& why) {
@@ -145,7 +154,15 @@ struct DownloadQueueThread::Job {
   DeviceTraits traits;
   ConversionPlan plan;
   std::vector<std::string> argv;
-  bool copied = false;  // the streams are copied, not encoded
+  std::string outputArgument;  // where argv names the output
+  bool copied = false;         // the streams are copied, not encoded
+  // A size limit: how the job meets it, and the encode's arguments for when
+  // a copy turns out too large after all.
+  std::optional<SizePlan> sizePlan;
+  std::vector<std::string> encodeArgv;
+  bool shrunk = false;  // encoded once more after an output over the limit
+  // The first pass's statistics, when the limit is met in two passes.
+  PassFolder passes;
   // --resume: the output of an earlier run is in place (destination names
   // it); nothing is converted.
   bool alreadyConverted = false;
@@ -195,6 +212,10 @@ void DownloadQueueThread::prepareJob(Job& job) {
   info.postToMainWindow(UM_UPDATE_STATUS);
 
   info.locked_getCurrentConvertOptions(job.exe, job.cmd, job.ext);
+  std::string traitsError;
+  std::optional<DeviceTraits> traits = ParseDeviceTraits(info.locked_getCurrentTraits(), &traitsError);
+  if (!traits) CONVERT_LOG("device traits not understood: %s", traitsError.c_str());
+  job.traits = traits.value_or(DeviceTraits{});
   job.converter = FindConverter(job.exe, ProgramFolder());
   CONVERT_LOG("cmd [%s]", job.converter.c_str());
 
@@ -249,11 +270,9 @@ void DownloadQueueThread::planConversion(Job& job) {
 
   // The decisions about this source on this device; without a probe, what is
   // safe for any source.
-  std::string traitsError;
-  std::optional<DeviceTraits> traits = ParseDeviceTraits(info.locked_getCurrentTraits(), &traitsError);
-  if (!traits) CONVERT_LOG("device traits not understood: %s", traitsError.c_str());
-  job.traits = traits.value_or(DeviceTraits{});
-  job.plan = MakeConversionPlan(job.sourceInfo ? &*job.sourceInfo : nullptr, job.traits);
+  if (job.ok && job.traits.maxBytes > 0) planForSize(job);
+  job.plan =
+      MakeConversionPlan(job.sourceInfo ? &*job.sourceInfo : nullptr, job.sizePlan ? job.sizePlan->traits : job.traits);
   CONVERT_LOG("plan: filters [%s]", job.plan.videoFilters.c_str());
   if (!job.ok) return;
 
@@ -269,19 +288,32 @@ void DownloadQueueThread::planConversion(Job& job) {
   // A source that already fits the format is copied: nothing is lost, and
   // it takes a fraction of an encode's time.
   std::string whyEncoded;
-  auto build = [&](const std::string& output) {
-    return ConverterArguments(job.converter, job.cmd, job.sourceInfo ? &*job.sourceInfo : nullptr, job.traits, job.plan,
-                              job.source, output, &job.copied, &whyEncoded);
+  // Under a size limit only a source that is itself small enough is copied.
+  const bool mayCopy = !job.sizePlan || FileSizeOf(job.source) <= StreamBudget(job.traits.maxBytes, 0, "", 0, false);
+  auto build = [&](const std::string& output, bool copy) {
+    bool copied = false;
+    auto argv = ConverterArguments(job.converter, job.cmd, copy && job.sourceInfo ? &*job.sourceInfo : nullptr,
+                                   job.traits, job.plan, job.source, output, &copied, &whyEncoded);
+    if (copy) job.copied = copied;
+    return argv;
   };
   // The converter writes into the part file Norvale opened, whatever
   // happens to its name meanwhile; by name only when the container cannot
   // be told to it otherwise.
-  auto built = build(job.temporary.converterPath());
-  if (built && IsFfmpeg(job.converter) && !NameTheContainer(*built, "file:" + job.temporary.converterPath(), job.ext) &&
-      !NameTheContainer(*built, job.temporary.converterPath(), job.ext))
-    built = build(job.temporary.path());
+  const std::string& named = job.temporary.converterPath();
+  auto built = build(named, mayCopy);
+  if (built && IsFfmpeg(job.converter) && !NameTheContainer(*built, "file:" + named, job.ext) &&
+      !NameTheContainer(*built, named, job.ext))
+    built = build(job.temporary.path(), mayCopy);
   else if (built)
     job.passedFd = job.temporary.fd();
+  const std::string written = job.passedFd >= 0 ? named : job.temporary.path();
+  if (built) job.outputArgument = OutputArgumentIn(*built, written);
+  if (built && job.sizePlan) {
+    auto encode = build(written, false);
+    if (encode && job.passedFd >= 0 && IsFfmpeg(job.converter)) NameTheContainer(*encode, job.outputArgument, job.ext);
+    job.encodeArgv = encode.value_or(std::vector<std::string>{});
+  }
   if (job.copied)
     CONVERT_LOG("the source fits the format: its streams are copied");
   else if (!whyEncoded.empty())
@@ -297,12 +329,49 @@ void DownloadQueueThread::planConversion(Job& job) {
 
 void DownloadQueueThread::runConversion(Job& job) {
   if (!job.ok) return;
+  if (job.sizePlan && job.sizePlan->kind == SizePlan::Kind::Sized && !job.copied)
+    runSizedPasses(job);
+  else
+    runPass(job, job.argv, 0, 1);
+}
+
+void DownloadQueueThread::runSizedPasses(Job& job) {
+  const SizePlan& plan = *job.sizePlan;
+  CONVERT_LOG("size limit %lld: video %lld bit/s, audio %lld bit/s%s, picture %dx%d at %.3f fps, %s",
+              static_cast<long long>(job.traits.maxBytes), static_cast<long long>(plan.videoBitRate),
+              static_cast<long long>(plan.audioBitRate), plan.monoAudio ? " mono" : "", plan.pictureWidth,
+              plan.pictureHeight, plan.frameRate, plan.twoPass ? "two passes" : "one pass");
+  if (!plan.twoPass) {
+    runPass(job, SizedArguments(job.encodeArgv, job.outputArgument, plan, 0, {}), 0, 1);
+    return;
+  }
+  // A second try after an output over the limit reuses the first pass: the
+  // picture's statistics do not depend on the rate.
+  if (job.passes.path().empty()) {
+    std::string why;
+    if (!job.passes.create(&why)) {
+      job.fail(*threadInfo, "Could not make a folder for the first pass: " + why);
+      return;
+    }
+    std::vector<std::string> first =
+        SizedArguments(job.encodeArgv, job.outputArgument, plan, 1, job.passes.logPrefix());
+    CONVERT_LOG("first pass: %s", ShellJoin(first).c_str());
+    if (!runPass(job, first, 0, kFirstPassShare)) return;
+  }
+  std::vector<std::string> second = SizedArguments(job.encodeArgv, job.outputArgument, plan, 2, job.passes.logPrefix());
+  CONVERT_LOG("second pass: %s", ShellJoin(second).c_str());
+  runPass(job, second, kFirstPassShare, 1 - kFirstPassShare);
+}
+
+bool DownloadQueueThread::runPass(Job& job, const std::vector<std::string>& argv, double progressFrom,
+                                  double progressShare) {
   DownloadQueueThreadInfo& info = *threadInfo;
   ConverterRun run;
   if (stopRequested.load())
     run.outcome = RunOutcome::Stopped;
   else
-    run = runConverter(job.argv, std::chrono::seconds(std::max(job.settings.stallSeconds, 1)), job.passedFd);
+    run = runConverter(argv, std::chrono::seconds(std::max(job.settings.stallSeconds, 1)), job.passedFd, progressFrom,
+                       progressShare);
   switch (run.outcome) {
     case RunOutcome::NotStarted:
       CONVERT_LOG("could not start: %s", run.startError.c_str());
@@ -335,15 +404,53 @@ void DownloadQueueThread::runConversion(Job& job) {
       }
       break;
   }
+  return job.ok;
 }
 
 void DownloadQueueThread::checkOutput(Job& job) {
   if (!job.ok) return;
   std::string why = verifyOutput(job.temporary.path(), job.sourceInfo, job.cmd, &job.outputSeconds);
+  const int64_t limit = job.traits.maxBytes;
+  const int64_t size = FileSizeOf(job.temporary.path());
+  if (why.empty() && limit > 0 && size > limit && !job.shrunk && job.sizePlan && job.sourceInfo &&
+      job.sourceInfo->duration) {
+    // Over by a little: once more, with the picture's rate cut by the
+    // overshoot. A copy that came out larger than its source is encoded.
+    job.shrunk = true;
+    const TemplateOptions format = ReadTemplateOptions(job.encodeArgv);
+    std::optional<SizePlan> smaller =
+        ShrunkPlan(*job.sizePlan, job.copied, size, *job.sourceInfo->duration, format, job.sourceInfo->firstVideo());
+    CONVERT_LOG("%lld bytes, over the limit of %lld: %s", static_cast<long long>(size), static_cast<long long>(limit),
+                smaller ? "encoding once more" : "too far over to try again");
+    if (smaller) {
+      job.sizePlan = smaller;
+      job.copied = false;
+      runSizedPasses(job);
+      if (!job.ok) return;
+      why = verifyOutput(job.temporary.path(), job.sourceInfo, job.cmd, &job.outputSeconds);
+    }
+  }
+  if (why.empty() && limit > 0 && FileSizeOf(job.temporary.path()) > limit)
+    why = OverLimitReason(FileSizeOf(job.temporary.path()), limit);
   if (!why.empty()) {
     CONVERT_LOG("output rejected: %s", why.c_str());
     job.fail(*threadInfo, why);
   }
+}
+
+void DownloadQueueThread::planForSize(Job& job) {
+  const std::optional<double> seconds = job.sourceInfo ? job.sourceInfo->duration : std::nullopt;
+  if (!seconds || *seconds <= 0) {
+    job.fail(*threadInfo, "The file does not say how long it is, so it cannot be fitted under a size limit");
+    return;
+  }
+  const TemplateOptions format = ReadTemplateOptions(SplitArguments(job.cmd).value_or(std::vector<std::string>{}));
+  if (std::string why = SizeLimitNotApplicable(format, job.traits); !why.empty()) {
+    job.fail(*threadInfo, why);
+    return;
+  }
+  job.sizePlan = PlanForSize(*seconds, &*job.sourceInfo, format, job.traits);
+  if (job.sizePlan->kind == SizePlan::Kind::Refused) job.fail(*threadInfo, job.sizePlan->refusal);
 }
 
 void DownloadQueueThread::commitOutput(Job& job) {
@@ -378,7 +485,11 @@ void DownloadQueueThread::commitOutput(Job& job) {
 
 bool DownloadQueueThread::findRecordedOutput(Job& job) {
   if (job.source.empty()) return false;
-  job.record = ManifestKey(*env.files, job.source, job.exe, job.cmd, job.ext);
+  // A limit makes another file of the same source; without one the key is
+  // as earlier runs recorded it.
+  job.record = ManifestKey(
+      *env.files, job.source, job.exe,
+      job.traits.maxBytes > 0 ? job.cmd + " max-size=" + std::to_string(job.traits.maxBytes) : job.cmd, job.ext);
   auto found = env.manifests->findFinished(*env.files, job.settings.saveTo, job.record, &job.sourceChanged);
   if (!found) return false;
   job.destination = job.settings.saveTo + found->output;
@@ -400,6 +511,7 @@ void DownloadQueueThread::findUnrecordedOutput(Job& job) {
       SameFile(expected, job.source))
     return;
   if (!verifyOutput(expected, job.sourceInfo, job.cmd, &job.outputSeconds).empty()) return;
+  if (job.traits.maxBytes > 0 && FileSizeOf(expected) > job.traits.maxBytes) return;
   CONVERT_LOG("already converted as %s, not recorded", expected.c_str());
   job.destination = expected;
   job.alreadyConverted = true;
@@ -478,8 +590,8 @@ void DownloadQueueThread::finishJob(Job& job) {
 }
 
 DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::vector<std::string>& argv,
-                                                                    std::chrono::milliseconds stallLimit,
-                                                                    int passedFd) {
+                                                                    std::chrono::milliseconds stallLimit, int passedFd,
+                                                                    double progressFrom, double progressShare) {
   ConverterRun run;
   std::unique_ptr<platform::Process> process = env.processes->create();
   if (passedFd >= 0) process->passDescriptor(passedFd);
@@ -502,8 +614,15 @@ DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::v
   }
 
   std::vector<char> chunk(ConverterOutput::kChunkBufferSize);
-  ConverterOutput output(
-      this, [this](int64_t elapsed, int64_t duration) { threadInfo->locked_setProgress(false, elapsed, duration); });
+  // Passes share one bar: each fills its own stretch of it.
+  ConverterOutput output(this, [this, progressFrom, progressShare](int64_t elapsed, int64_t duration) {
+    if (progressFrom == 0 && progressShare == 1)
+      threadInfo->locked_setProgress(false, elapsed, duration);
+    else
+      threadInfo->locked_setProgress(
+          false, static_cast<int64_t>(duration * progressFrom + static_cast<double>(elapsed) * progressShare),
+          duration);
+  });
   auto readChunks = [&](int limit) {
     int n;
     for (int i = 0; i < limit && (n = process->readOutput(chunk.data(), ConverterOutput::kChunkBufferSize - 1)) > 0;

@@ -2,6 +2,7 @@
 
 #include "core/CommandLine.h"
 #include "engine/ConverterCommand.h"
+#include "engine/TemplateOptions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,84 +27,6 @@ bool ParseInt(const std::string& text, int& out) {
 bool ParseReal(const std::string& text, double& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
-}
-
-// ffmpeg's bit rates: "10000k", "2.5M", "800000".
-std::optional<int64_t> BitRate(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  double scale = 1;
-  std::string number = text;
-  char last = text.back();
-  if (last == 'k' || last == 'K') scale = 1e3;
-  if (last == 'M') scale = 1e6;
-  if (scale != 1) number.pop_back();
-  double value = 0;
-  if (!ParseReal(number, value) || value <= 0) return std::nullopt;
-  return static_cast<int64_t>(value * scale);
-}
-
-// What the format asks for, as the template's options say it.
-struct Wanted {
-  bool video = true;
-  bool audio = true;
-  std::string videoEncoder;
-  std::string audioEncoder;
-  std::string profile;
-  std::string level;     // -level:v, as written ("4.2", "42")
-  std::string levelIdc;  // x265's level-idc, as written ("5.1")
-  std::string pixelFormat = "yuv420p";
-  std::string muxer;
-  std::string videoRate;  // -maxrate, else -b:v
-  std::string audioRate;  // -b:a
-  int channels = 0;       // -ac; 0: any
-  int sampleRate = 0;     // -ar; 0: the traits' rates
-  std::string reshapes;   // the first option that changes the picture or sound itself
-};
-
-// Options that make the converter change the picture or sound on its own
-// terms; a copy would skip them.
-bool Reshapes(const std::string& option, const std::string& value) {
-  static const std::set<std::string> options = {"-af", "-filter:a",         "-filter_complex", "-lavfi",    "-r",
-                                                "-s",  "-aspect",           "-target",         "-ss",       "-t",
-                                                "-to", "-force_key_frames", "-vframes",        "-frames:v", "-fpsmax"};
-  if (options.count(option)) return true;
-  // The plan's own chain only fits, deinterlaces and caps, which the checks
-  // below cover; any other chain is the format's own.
-  return (option == "-vf" || option == "-filter:v") && value != "@VIDEOFILTERS@";
-}
-
-Wanted ReadTemplate(const std::vector<std::string>& args) {
-  Wanted wanted;
-  // Options before the (last) input belong to the input.
-  size_t start = 0;
-  for (size_t i = 0; i < args.size(); ++i)
-    if (args[i] == "-i") start = i + 2;
-  for (size_t i = start; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (option == "-vn") wanted.video = false;
-    if (option == "-an") wanted.audio = false;
-    if (i + 1 >= args.size() || option.empty() || option[0] != '-') continue;
-    const std::string& value = args[i + 1];
-    if (option == "-c:v" || option == "-codec:v" || option == "-vcodec") wanted.videoEncoder = value;
-    if (option == "-c:a" || option == "-codec:a" || option == "-acodec") wanted.audioEncoder = value;
-    if (option == "-profile:v") wanted.profile = Lower(value);
-    if (option == "-level:v" || option == "-level") wanted.level = value;
-    if (option == "-x265-params") {
-      size_t at = value.find("level-idc=");
-      if (at != std::string::npos) {
-        at += 10;
-        wanted.levelIdc = value.substr(at, value.find(':', at) - at);
-      }
-    }
-    if (option == "-pix_fmt") wanted.pixelFormat = value;
-    if (option == "-f") wanted.muxer = value;
-    if (option == "-maxrate" || (option == "-b:v" && wanted.videoRate.empty())) wanted.videoRate = value;
-    if (option == "-b:a") wanted.audioRate = value;
-    if (option == "-ac" && !ParseInt(value, wanted.channels)) wanted.reshapes = "-ac " + value;
-    if (option == "-ar" && !ParseInt(value, wanted.sampleRate)) wanted.reshapes = "-ar " + value;
-    if (wanted.reshapes.empty() && Reshapes(option, value)) wanted.reshapes = option;
-  }
-  return wanted;
 }
 
 std::string VideoCodecOf(const std::string& encoder) {
@@ -185,7 +108,7 @@ bool ParseShape(const std::string& text, double& shape) {
 std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 // Why the picture must be encoded; empty when it fits.
-std::string VideoMismatch(const platform::StreamInfo& v, const Wanted& wanted, const DeviceTraits& traits,
+std::string VideoMismatch(const platform::StreamInfo& v, const TemplateOptions& wanted, const DeviceTraits& traits,
                           std::optional<int64_t> containerRate) {
   std::string codec = VideoCodecOf(wanted.videoEncoder);
   if (codec.empty()) return "the format's video encoder " + wanted.videoEncoder + " is not one Norvale copies";
@@ -238,7 +161,7 @@ std::string VideoMismatch(const platform::StreamInfo& v, const Wanted& wanted, c
 }
 
 // Why the sound must be encoded; empty when it fits.
-std::string AudioMismatch(const platform::StreamInfo& a, const Wanted& wanted, const DeviceTraits& traits,
+std::string AudioMismatch(const platform::StreamInfo& a, const TemplateOptions& wanted, const DeviceTraits& traits,
                           std::optional<int64_t> containerRate) {
   std::string codec = AudioCodecOf(wanted.audioEncoder);
   if (codec.empty()) return "the format's audio encoder " + wanted.audioEncoder + " is not one Norvale copies";
@@ -302,7 +225,7 @@ std::optional<std::vector<std::string>> CopyArguments(const platform::MediaInfo&
     if (whyNot) *whyNot = why;
     return std::nullopt;
   };
-  Wanted wanted = ReadTemplate(templateArgs);
+  TemplateOptions wanted = ReadTemplateOptions(templateArgs);
   if (!wanted.reshapes.empty()) return encode("the format sets " + wanted.reshapes + " itself");
   if (wanted.muxer.empty()) return encode("the format names no muxer (-f)");
 

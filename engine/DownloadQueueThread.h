@@ -96,9 +96,17 @@ class DownloadQueueThread {
 
   // The steps of one job, in order; each but the last ends the job's
   // chances with job.fail(why) and leaves the later ones nothing to do.
-  void prepareJob(Job& job);        // settings, converter, source check, output name
-  void planConversion(Job& job);    // probe, device decisions, argument vector
-  void runConversion(Job& job);     // the converter, judged by its end and its words
+  void prepareJob(Job& job);      // settings, converter, source check, output name
+  void planConversion(Job& job);  // probe, device decisions, argument vector
+  void runConversion(Job& job);   // the converter, judged by its end and its words
+  // A size limit: how the source fits under it, or why it cannot.
+  void planForSize(Job& job);
+  // An encode at the size plan's rates, in two passes where the encoder
+  // has them.
+  void runSizedPasses(Job& job);
+  // One run of the converter, its progress shown as the share of the job's
+  // bar from progressFrom; false (and the job failed) when it did not end well.
+  bool runPass(Job& job, const std::vector<std::string>& argv, double progressFrom, double progressShare);
   void checkOutput(Job& job);       // the finished file is what was asked for
   void commitOutput(Job& job);      // the temporary file takes the final name
   void writeCommandFile(Job& job);  // the command line, when the source is gone
@@ -118,7 +126,7 @@ class DownloadQueueThread {
   // Runs the converter and follows its output until it has ended, was
   // stopped, or printed nothing for stallLimit.
   ConverterRun runConverter(const std::vector<std::string>& argv, std::chrono::milliseconds stallLimit,
-                            int passedFd = -1);
+                            int passedFd = -1, double progressFrom = 0, double progressShare = 1);
   // Why the converter's finished output at path cannot be put in place, in
   // plain words; empty when it can.
   // Its length, when read, goes to seconds.

@@ -1,6 +1,7 @@
 #include "engine/OutputCheck.h"
 
 #include "core/CommandLine.h"
+#include "engine/TemplateOptions.h"
 
 #include <algorithm>
 #include <optional>
@@ -13,10 +14,6 @@ using platform::StreamInfo;
 using platform::StreamType;
 
 constexpr char kIncomplete[] = "The converter wrote an incomplete file";
-
-bool Asks(const std::vector<std::string>& arguments, const char* option) {
-  return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
-}
 
 // Streams that run for a time of their own: a cover image, data (time codes,
 // chapters) and attachments (fonts) are left out of any length.
@@ -88,9 +85,9 @@ std::string CheckConvertedMedia(const platform::MediaInfo* source, const platfor
   if (!outputHasPicture && !outputHasSound) return kIncomplete;
   if (!source) return {};
 
-  std::vector<std::string> arguments = SplitArguments(cmd).value_or(std::vector<std::string>{});
-  if (source->firstVideo() && !Asks(arguments, "-vn") && !outputHasPicture) return "The converted file has no picture";
-  if (source->hasAudio() && !Asks(arguments, "-an") && !outputHasSound) return "The converted file has no sound";
+  const TemplateOptions asked = ReadTemplateOptions(SplitArguments(cmd).value_or(std::vector<std::string>{}));
+  if (source->firstVideo() && asked.video && !outputHasPicture) return "The converted file has no picture";
+  if (source->hasAudio() && asked.audio && !outputHasSound) return "The converted file has no sound";
 
   // The output holds only what was kept, so its own length is the
   // container's. It must reach the length of what it kept of the source: the

@@ -78,6 +78,11 @@ class FileSystem {
   virtual int link(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
   virtual int makeDirectories(const std::string& path) = 0;
+  // One new folder only its owner may enter (mode 0700); EEXIST when the
+  // name is taken, whatever it is, so nobody can plant it beforehand.
+  virtual int makePrivateDirectory(const std::string& path) = 0;
+  // An empty folder.
+  virtual int removeDirectory(const std::string& path) = 0;
   virtual int listDirectory(const std::string& path, std::vector<std::string>* names) = 0;
 
   virtual int stat(const std::string& path, bool followLinks, FileStat* st) = 0;

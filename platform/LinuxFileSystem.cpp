@@ -119,6 +119,10 @@ class LinuxFileSystem : public FileSystem {
     return ec ? ec.value() : 0;
   }
 
+  int makePrivateDirectory(const std::string& path) override { return ErrorOf(::mkdir(path.c_str(), 0700)); }
+
+  int removeDirectory(const std::string& path) override { return ErrorOf(::rmdir(path.c_str())); }
+
   int listDirectory(const std::string& path, std::vector<std::string>* names) override {
     DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
     if (!dir) return errno;

@@ -35,6 +35,8 @@ class FileSystemWrapper : public FileSystem {
   int link(const std::string& a, const std::string& b) override { return target_.link(a, b); }
   int remove(const std::string& p) override { return target_.remove(p); }
   int makeDirectories(const std::string& p) override { return target_.makeDirectories(p); }
+  int makePrivateDirectory(const std::string& p) override { return target_.makePrivateDirectory(p); }
+  int removeDirectory(const std::string& p) override { return target_.removeDirectory(p); }
   int listDirectory(const std::string& p, std::vector<std::string>* n) override { return target_.listDirectory(p, n); }
   int stat(const std::string& p, bool follow, FileStat* st) override { return target_.stat(p, follow, st); }
   int statOpen(int fd, FileStat* st) override { return target_.statOpen(fd, st); }

@@ -1,5 +1,6 @@
 // The queue with Debian's ffmpeg on clips made by the test.
 #include "core/Messages.h"
+#include "core/SysUtils.h"
 #include "platform/fakes/FakeProcess.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -180,3 +181,72 @@ TEST_F(RealConverter, InputsWithNothingToConvertFailBeforeAnyConverterStarts) {
 }
 
 }  // namespace
+
+// Under a size limit: two jobs at once, each in two passes with its own
+// statistics, land close under the limit and play whole; a limit that
+// cannot be met is refused before any converter runs.
+TEST_F(RealConverter, JobsUnderASizeLimitLandCloseUnderIt) {
+  const std::string tmp = MakeTempDir("tmp");
+  setenv("TMPDIR", tmp.c_str(), 1);
+  // Detail that never settles: a fractal zoom with fresh noise each frame.
+  const std::string detailed = sources + "detailed.mkv";
+  testing_support::ProgramResult made = testing_support::RunProgram({"ffmpeg",
+                                                                     "-nostdin",
+                                                                     "-y",
+                                                                     "-loglevel",
+                                                                     "error",
+                                                                     "-f",
+                                                                     "lavfi",
+                                                                     "-i",
+                                                                     "mandelbrot=s=640x360:r=25,noise=alls=10:allf=t",
+                                                                     "-f",
+                                                                     "lavfi",
+                                                                     "-i",
+                                                                     "sine=frequency=330",
+                                                                     "-t",
+                                                                     "20",
+                                                                     "-c:v",
+                                                                     "libx264",
+                                                                     "-preset",
+                                                                     "ultrafast",
+                                                                     "-crf",
+                                                                     "14",
+                                                                     "-c:a",
+                                                                     "flac",
+                                                                     detailed});
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  std::filesystem::copy_file(detailed, sources + "second.mkv");
+  std::filesystem::copy_file(detailed, sources + "too long for the limit.mkv");
+
+  const std::string phone =
+      "-hide_banner -nostdin -y -i file:@INPUT@ @MAPS@ -dn -vf \"@VIDEOFILTERS@\" -c:v libx264 -preset veryfast "
+      "-crf 22 -maxrate 10000k -bufsize 20000k -profile:v high -level:v 4.2 -pix_fmt yuv420p -c:a aac -b:a 160k -ac 2 "
+      "@AUDIOOPTIONS@ -movflags +faststart -f mp4 file:@OUTPUT@";
+  const int64_t limit = 2000000;
+  MainWindowDouble window(2, out, true, engine_test::SystemProbe());
+  std::vector<MyVideo*> jobs;
+  for (const char* name : {"detailed.mkv", "second.mkv", "too long for the limit.mkv"}) {
+    jobs.push_back(window.addJob(sources + name, "ffmpeg", phone, "mp4"));
+    jobs.back()->traits = "fps=60 box=1920x1080 max-size=" + std::to_string(limit);
+  }
+  jobs[2]->traits = "fps=60 box=1920x1080 max-size=20000";
+  ASSERT_TRUE(window.runUntilAllDone(std::chrono::seconds(240)));
+  unsetenv("TMPDIR");
+
+  for (int i = 0; i < 2; ++i) {
+    const auto& record = window.records[jobs[i]->id];
+    ASSERT_EQ(record.finalStatus, "Done") << jobs[i]->url;
+    const int64_t size = FileSizeOf(jobs[i]->savedAsFilename);
+    EXPECT_LE(size, limit);
+    EXPECT_GE(size, limit * 85 / 100);
+    EXPECT_TRUE(std::is_sorted(record.progress.begin(), record.progress.end()));
+    testing_support::ProgramResult length = testing_support::RunProgram(
+        {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", jobs[i]->savedAsFilename});
+    EXPECT_NEAR(std::stod(length.output), 20, 0.5);
+  }
+  EXPECT_EQ(window.records[jobs[2]->id].finalStatus,
+            "Error: Can't fit 20 s into 20 kB: the picture would get under 77 kbit/s. Try a larger limit.");
+  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"detailed.mp4", "second.mp4"}));
+  // Nothing of the first passes is left.
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
