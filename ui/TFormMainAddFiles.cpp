@@ -28,7 +28,7 @@ int TFormMain::UnfinishedRowOf(const std::string& fileKey) {
   if (same == jobsByFile_.end()) return -1;
   for (int32_t id : same->second) {
     int row = list.rowOfJob(id);
-    if (row >= 0 && !list.rowData(row)->done) return row;
+    if (row >= 0 && !rowData(row)->done) return row;
   }
   return -1;
 }
@@ -78,13 +78,12 @@ TFormMain::Added TFormMain::AddFileToQueue(const std::string& path) {
         record->queued = false;
         record->done = true;
         records_.emplace(id, Record{std::move(job), {}});
-        list.appendRow(FileNamePart(path), {"", "", "Error: " + problem}, record);
+        list.appendRow(FileNamePart(path), {"", "", "Error: " + problem}, id);
       } else {
         int64_t bytes = FileSizeOf(path);
         records_.emplace(id, Record{std::move(job), fileKey, bytes, 0});
         jobsByFile_[fileKey].push_back(id);
-        list.appendRow(FileNamePart(path), {Arg(Tr("MainForm", "%1 MB"), {MegabytesText(bytes)}), "", "Queued"},
-                       record);
+        list.appendRow(FileNamePart(path), {Arg(Tr("MainForm", "%1 MB"), {MegabytesText(bytes)}), "", "Queued"}, id);
         if (queue_) queue_->addSite(record);
       }
       // Files come from the command line, a second start and drops as well

@@ -15,7 +15,7 @@ void TFormMain::TakeCensus() {
   QueueCounts& counts = census.counts;
   counts.total = list.rowCount();
   for (int row = 0; row < list.rowCount(); ++row) {
-    MyVideo* job = list.rowData(row);
+    MyVideo* job = rowData(row);
     if (!job) continue;
     auto record = records_.find(job->id);
     int64_t bytes = record != records_.end() ? record->second.bytes : 0;
@@ -105,8 +105,8 @@ void TFormMain::UpdateOverview(int32_t progressOf) {
                                              : std::string("Norvale"));
   launcher_.update(options_.session.get(), busy && counted > 0, fraction, counts.converting + counts.waiting);
   // With many rows the one converting would scroll out of sight.
-  if (firstRunning >= 0 && list.rowData(firstRunning)->id != shownRunningJob_) {
-    shownRunningJob_ = list.rowData(firstRunning)->id;
+  if (firstRunning >= 0 && list.rowKey(firstRunning) != shownRunningJob_) {
+    shownRunningJob_ = list.rowKey(firstRunning);
     list.followRow(firstRunning);
   }
 }
@@ -133,7 +133,7 @@ void TFormMain::UpdateSession(bool busy) {
   if (busy) {
     finishedBefore_.clear();
     for (int row = 0; row < list.rowCount(); ++row)
-      if (MyVideo* job = list.rowData(row); job && job->done) finishedBefore_.insert(job->id);
+      if (MyVideo* job = rowData(row); job && job->done) finishedBefore_.insert(job->id);
     if (session) session->inhibitSleep(Tr("MainForm", "Converting videos"));
     return;
   }
@@ -144,7 +144,7 @@ void TFormMain::UpdateSession(bool busy) {
   int failed = 0;
   int stopped = 0;
   for (int row = 0; row < list.rowCount(); ++row) {
-    MyVideo* job = list.rowData(row);
+    MyVideo* job = rowData(row);
     if (!job || !job->done || finishedBefore_.count(job->id)) continue;
     std::string status = list.subText(row, 2);
     if (IsDoneStatus(status))

@@ -121,7 +121,7 @@ bool TFormMain::WriteQueueNow(bool evenIfSame) {
   std::vector<std::string> files;
   QueueListView& list = view_.queueList();
   for (int row = 0; row < list.rowCount(); ++row) {
-    MyVideo* job = list.rowData(row);
+    MyVideo* job = rowData(row);
     if (job && !job->done) files.push_back(job->url);
   }
   if (files == savedFiles_ && !evenIfSame) return true;

@@ -1,4 +1,4 @@
-// Stopping a job and deleting rows, with the records the rows kept.
+// A row's job, stopping a job, and deleting rows with the records they kept.
 #include "core/DebugLog.h"
 #include "engine/DownloadQueue.h"
 #include "engine/MyVideo.h"
@@ -37,15 +37,21 @@ bool TFormMain::StopJob(MyVideo* job) {
 
 int TFormMain::findRow(int32_t siteId) const { return view_.queueList().rowOfJob(siteId); }
 
+MyVideo* TFormMain::rowData(int row) const {
+  const QueueListView& list = view_.queueList();
+  if (row < 0 || row >= list.rowCount()) return nullptr;
+  auto record = records_.find(list.rowKey(row));
+  return record == records_.end() ? nullptr : record->second.job.get();
+}
+
 void TFormMain::DeleteRows(int first, int count) {
   QueueListView& list = view_.queueList();
-  std::vector<MyVideo*> jobs;
-  jobs.reserve(static_cast<size_t>(std::max(count, 0)));
-  for (int row = first; row < first + count; ++row) jobs.push_back(list.rowData(row));
+  std::vector<int32_t> ids;
+  ids.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int row = first; row < first + count; ++row) ids.push_back(list.rowKey(row));
   list.deleteRows(first, count);
-  for (MyVideo* job : jobs) {
-    if (!job) continue;
-    int32_t id = job->id;
+  for (int32_t id : ids) {
+    if (id == 0) continue;
     details_.erase(id);
     timing_.erase(id);
     finishedBefore_.erase(id);
@@ -69,7 +75,7 @@ void TFormMain::DeleteRowsWhere(const std::function<bool(MyVideo*)>& remove) {
   // next pass steps over.
   for (int row = list.rowCount() - 1; row >= 0; --row) {
     int last = row;
-    while (row >= 0 && remove(list.rowData(row))) --row;
+    while (row >= 0 && remove(rowData(row))) --row;
     if (row < last) DeleteRows(row + 1, last - row);
   }
 }

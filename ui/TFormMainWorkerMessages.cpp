@@ -77,7 +77,7 @@ void TFormMain::DownloadQueueDoneHandler(platform::Message& m) {
     if (row >= 0) {
       DebugLog(LOG_GENERAL, "TFormMain::DownloadQueueDoneHandler: Found, setting done");
       QueueListView& list = view_.queueList();
-      list.rowData(row)->done = true;
+      rowData(row)->done = true;
       // Only a converted file is "100%"; a failed or stopped one shows no
       // percentage at all, so its row never reads like a success.
       bool converted = IsDoneStatus(list.subText(row, 2));
@@ -85,7 +85,7 @@ void TFormMain::DownloadQueueDoneHandler(platform::Message& m) {
       // The speed and time left were the running job's; a finished row says
       // where its file went instead, which matters most when the name had
       // to change ("holiday_1.mp4" beside its source).
-      const std::string& saved = list.rowData(row)->savedAsFilename;
+      const std::string& saved = rowData(row)->savedAsFilename;
       list.setRowToolTip(row, converted && !saved.empty() ? Arg(Tr("MainForm", "Saved as %1"), {saved}) : "");
       auto timing = timing_.find(id);
       // A converted file got to its end, whatever its last report said.
