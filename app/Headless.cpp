@@ -172,7 +172,7 @@ void HeadlessRun::checkFinished() {
   // scanned whole each time.
   QueueListView& list = view_.queueList();
   for (; firstUndone_ < list.rowCount(); ++firstUndone_)
-    if (!list.rowData(firstUndone_)->done) return;
+    if (!form_.rowData(firstUndone_)->done) return;
   printSummary();
 }
 
@@ -187,7 +187,7 @@ void HeadlessRun::reportRows(bool all) {
   for (size_t row = firstUnreported_; row < rows; ++row) {
     if (rowReported_[row]) continue;
     const int r = static_cast<int>(row);
-    const MyVideo* job = list.rowData(r);
+    const MyVideo* job = form_.rowData(r);
     const std::string status = list.subText(r, 2);
     if (!all && (!job || !job->done)) {
       // The workers take the rows in order: the ones after a waiting row
@@ -226,13 +226,13 @@ void HeadlessRun::printSummary() {
     std::string status = list.subText(row, 2);
     if (status == kAlreadyConvertedStatus) {
       ++skipped;
-      std::printf("%s -> %s (%s)\n", list.caption(row).c_str(), list.rowData(row)->savedAsFilename.c_str(),
+      std::printf("%s -> %s (%s)\n", list.caption(row).c_str(), form_.rowData(row)->savedAsFilename.c_str(),
                   Tr("Headless", "already converted").c_str());
       continue;
     }
     if (IsDoneStatus(status)) {
       ++converted;
-      std::printf("%s -> %s\n", list.caption(row).c_str(), list.rowData(row)->savedAsFilename.c_str());
+      std::printf("%s -> %s\n", list.caption(row).c_str(), form_.rowData(row)->savedAsFilename.c_str());
       continue;
     }
     ++(status == "Stopped" ? stopped : failed);
@@ -364,6 +364,10 @@ int RunHeadless(int argc, char** argv, const std::vector<std::string>& args) {
   TFormMain::Options formOptions;
   formOptions.savePreferences = false;
   TFormMain form(loop, view, formOptions);
+  view.rowEnded = [&form](int row) {
+    const MyVideo* job = form.rowData(row);
+    return job && job->done;
+  };
 
   // This run's own settings; they are never saved.
   Preferences& p = Config().prefs;

@@ -1,6 +1,5 @@
 #include "app/HeadlessView.h"
 
-#include "engine/MyVideo.h"
 #include "ui/StatusText.h"
 
 #include <unistd.h>
@@ -63,7 +62,7 @@ void HeadlessView::redraw() {
   // so the rows already ended are not walked again; the waiting rows behind
   // are, a look at each row's status per redraw.
   for (size_t row = firstUnprinted_; row < rows; ++row) {
-    if (printedForGood_[row] || !list_.rowData(static_cast<int>(row))->done) continue;
+    if (printedForGood_[row] || !rowEnded || !rowEnded(static_cast<int>(row))) continue;
     printRow(static_cast<int>(row));
     printedForGood_[row] = true;
   }

@@ -5,6 +5,7 @@
 #include "ui/QueueListView.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ class HeadlessView : public MainWindowView, public platform::MessageBoxes {
   void setWindowCaption(const std::string&) override {}
 
   QueueListModel& model() { return list_; }
+  // Whether the job of a row has ended, asked of the logic: the list keeps
+  // only its rows' job ids. Unset, no row has ended.
+  std::function<bool(int row)> rowEnded;
   // Draws the final state (the live display leaves the rows in place).
   void finish();
 

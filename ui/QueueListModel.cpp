@@ -1,7 +1,5 @@
 #include "ui/QueueListView.h"
 
-#include "engine/MyVideo.h"
-
 #include <stdexcept>
 
 std::string QueueListModel::subText(int row, int index) const {
@@ -9,10 +7,10 @@ std::string QueueListModel::subText(int row, int index) const {
   return index >= 0 && index < static_cast<int>(texts.size()) ? texts[static_cast<size_t>(index)] : std::string();
 }
 
-int QueueListModel::appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) {
-  rows.push_back(Row{caption, subTexts, data, {}});
+int QueueListModel::appendRow(const std::string& caption, const std::vector<std::string>& subTexts, int32_t key) {
+  rows.push_back(Row{caption, subTexts, key, {}});
   int row = rowCount() - 1;
-  if (data && !indexStale_) index_[data->id] = row;
+  if (key != 0 && !indexStale_) index_[key] = row;
   if (onChange) onChange(row);
   return row;
 }
@@ -23,7 +21,7 @@ void QueueListModel::deleteRows(int first, int count) {
   if (first < 0 || end > rowCount()) throw std::out_of_range("QueueListModel::deleteRows");
   if (end == rowCount() && !indexStale_) {
     for (int row = first; row < end; ++row)
-      if (MyVideo* gone = rows[static_cast<size_t>(row)].data) index_.erase(gone->id);
+      if (int32_t gone = rows[static_cast<size_t>(row)].key) index_.erase(gone);
   } else {
     indexStale_ = true;
   }
@@ -58,6 +56,6 @@ void QueueListModel::rebuildIndex() const {
   index_.clear();
   index_.reserve(rows.size());
   for (size_t row = 0; row < rows.size(); ++row)
-    if (rows[row].data) index_[rows[row].data->id] = static_cast<int>(row);
+    if (rows[row].key != 0) index_[rows[row].key] = static_cast<int>(row);
   indexStale_ = false;
 }

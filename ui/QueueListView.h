@@ -6,17 +6,19 @@
 #include <unordered_map>
 #include <vector>
 
-struct MyVideo;
-
 // What the main window's logic needs of its queue list: rows with a caption
-// (column 0), three sub-texts (Size, Progress, Status) and the job record the
-// row was made for. The Qt list, the terminal and tests implement it.
+// (column 0), three sub-texts (Size, Progress, Status) and the key the logic
+// made the row with, its job's id. The list holds no jobs: whoever wants a
+// row's job asks the logic for it by that key (TFormMain::rowData), so the
+// widgets know nothing of the engine. The Qt list, the terminal and tests
+// implement it.
 class QueueListView {
  public:
   virtual ~QueueListView() = default;
 
   virtual int rowCount() const = 0;
-  virtual MyVideo* rowData(int row) const = 0;
+  // The row's key: its job's id, 0 for a row made without a job.
+  virtual int32_t rowKey(int row) const = 0;
   // The row showing job id, -1 when none does. Called for every progress
   // report, so it must not look through the rows.
   virtual int rowOfJob(int32_t id) const = 0;
@@ -24,8 +26,8 @@ class QueueListView {
   // Sub-text 0 (Size), 1 (Progress) or 2 (Status).
   virtual std::string subText(int row, int index) const = 0;
 
-  // Returns the new row's index.
-  virtual int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) = 0;
+  // Returns the new row's index. key is the row's job id (0: none).
+  virtual int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, int32_t key) = 0;
   // Deletes rows first .. first + count - 1 in one step: clearing thousands
   // of rows one at a time would move the rows after them thousands of times.
   virtual void deleteRows(int first, int count) = 0;
@@ -57,16 +59,16 @@ class QueueListModel : public QueueListView {
   struct Row {
     std::string caption;
     std::vector<std::string> subTexts;
-    MyVideo* data = nullptr;
+    int32_t key = 0;
     std::string toolTip;
   };
 
   int rowCount() const override { return static_cast<int>(rows.size()); }
-  MyVideo* rowData(int row) const override { return rows.at(static_cast<size_t>(row)).data; }
+  int32_t rowKey(int row) const override { return rows.at(static_cast<size_t>(row)).key; }
   int rowOfJob(int32_t id) const override;
   std::string caption(int row) const override { return rows.at(static_cast<size_t>(row)).caption; }
   std::string subText(int row, int index) const override;
-  int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) override;
+  int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, int32_t key) override;
   void deleteRows(int first, int count) override;
   int selectedRow() const override { return selected; }
   void selectRow(int row) override { selected = row >= 0 && row < rowCount() ? row : -1; }

@@ -175,7 +175,7 @@ bool TFormMain::FormCloseQuery() {
   int converting = 0;
   int waiting = 0;
   for (int row = 0; row < list.rowCount(); ++row) {
-    MyVideo* job = list.rowData(row);
+    MyVideo* job = rowData(row);
     if (!job || job->done) continue;
     ++(job->queued ? waiting : converting);
   }

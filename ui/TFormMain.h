@@ -196,6 +196,10 @@ class TFormMain {
   bool LockSuggest(const char* file, int line) ACQUIRE(suggestMutex_);
   bool UnlockSuggest(const char* file, int line) RELEASE(suggestMutex_);
 
+  // The job a row shows, nullptr past the end or for a row made without one.
+  // The list keeps only the job's id: the records are the logic's.
+  MyVideo* rowData(int row) const;
+
   // Job records held: one per row, plus at most one per worker for a row
   // removed while the worker still names its last job.
   size_t JobRecordCount() const { return records_.size() + parked_.size(); }

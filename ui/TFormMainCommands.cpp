@@ -137,7 +137,7 @@ void TFormMain::ListviewQueueSelectItem() { view_.setDeleteEnabled(view_.queueLi
 void TFormMain::ButtonDeleteURLClick() {
   QueueListView& list = view_.queueList();
   int selected = list.selectedRow();
-  MyVideo* selectedJob = selected >= 0 ? list.rowData(selected) : nullptr;
+  MyVideo* selectedJob = selected >= 0 ? rowData(selected) : nullptr;
   if (selectedJob && !selectedJob->done && !selectedJob->queued) {
     // A running conversion is stopped, not removed: its row stays to say so,
     // and the file can be added again.
@@ -162,7 +162,7 @@ void TFormMain::ButtonDeleteURLClick() {
       DownloadQueue::LockScope queueLock(queue_.get(), __FILE_NAME__, __LINE__);
       try {
         int row = list.selectedRow();
-        MyVideo* job = list.rowData(row);
+        MyVideo* job = rowData(row);
         if (job) {
           DebugLog(LOG_GENERAL, "TFormMain::Clearfinished1Click: Select video id %d. done? %s queued? %s, url: %s",
                    job->id, YesNo(job->done), YesNo(job->queued), job->url.c_str());
@@ -183,7 +183,7 @@ void TFormMain::ButtonDeleteURLClick() {
     // Delete pressed again goes on down the list, but only through rows it
     // removes: landing on a converting row would make the next press ask to
     // stop it.
-    MyVideo* next = removed && removedRow < list.rowCount() ? list.rowData(removedRow) : nullptr;
+    MyVideo* next = removed && removedRow < list.rowCount() ? rowData(removedRow) : nullptr;
     if (next && (next->done || next->queued)) list.selectRow(removedRow);
   }
   ListviewQueueSelectItem();
@@ -197,14 +197,14 @@ void TFormMain::ButtonDeleteURLClick() {
 void TFormMain::StopClick() {
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();
-  if (row >= 0) StopJob(list.rowData(row));
+  if (row >= 0) StopJob(rowData(row));
   ListviewQueueSelectItem();
 }
 
 void TFormMain::StopAllJobs() {
   QueueListView& list = view_.queueList();
   std::vector<MyVideo*> jobs;
-  for (int row = 0; row < list.rowCount(); ++row) jobs.push_back(list.rowData(row));
+  for (int row = 0; row < list.rowCount(); ++row) jobs.push_back(rowData(row));
   OverviewBatch batch(*this);
   for (MyVideo* job : jobs) StopJob(job);
 }
@@ -213,7 +213,7 @@ int TFormMain::UnfinishedCount() const {
   QueueListView& list = view_.queueList();
   int count = 0;
   for (int row = 0; row < list.rowCount(); ++row) {
-    MyVideo* job = list.rowData(row);
+    MyVideo* job = rowData(row);
     if (job && !job->done) ++count;
   }
   return count;
@@ -222,7 +222,7 @@ int TFormMain::UnfinishedCount() const {
 bool TFormMain::HasDetailsSelected() const {
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();
-  MyVideo* job = row >= 0 ? list.rowData(row) : nullptr;
+  MyVideo* job = row >= 0 ? rowData(row) : nullptr;
   return job && job->done && !IsDoneStatus(list.subText(row, 2));
 }
 
@@ -230,7 +230,7 @@ void TFormMain::DetailsClick() {
   if (!HasDetailsSelected()) return;
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();
-  MyVideo* job = list.rowData(row);
+  MyVideo* job = rowData(row);
   std::string status = list.subText(row, 2);
   std::string text;
   auto kept = details_.find(job->id);
@@ -254,21 +254,21 @@ void TFormMain::ListviewQueueDblClick() {
 bool TFormMain::IsSelectedConverted() const {
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();
-  MyVideo* job = row >= 0 ? list.rowData(row) : nullptr;
+  MyVideo* job = row >= 0 ? rowData(row) : nullptr;
   return job && job->done && IsDoneStatus(list.subText(row, 2)) && !job->savedAsFilename.empty();
 }
 
 bool TFormMain::IsSelectedFinished() const {
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();
-  MyVideo* job = row >= 0 ? list.rowData(row) : nullptr;
+  MyVideo* job = row >= 0 ? rowData(row) : nullptr;
   return job && job->done;
 }
 
 void TFormMain::OpenClick() {
   if (!IsSelectedConverted()) return;
   QueueListView& list = view_.queueList();
-  const std::string& file = list.rowData(list.selectedRow())->savedAsFilename;
+  const std::string& file = rowData(list.selectedRow())->savedAsFilename;
   if (FileSizeOf(file) < 0) {
     ShowWarning("%s", (Tr("MainForm", "The converted file is no longer there:") + "\n" + file).c_str());
     return;
@@ -279,7 +279,7 @@ void TFormMain::OpenClick() {
 void TFormMain::ShowInFolderClick() {
   if (!IsSelectedConverted()) return;
   QueueListView& list = view_.queueList();
-  std::string folder = std::filesystem::path(list.rowData(list.selectedRow())->savedAsFilename).parent_path().string();
+  std::string folder = std::filesystem::path(rowData(list.selectedRow())->savedAsFilename).parent_path().string();
   OpenWithDesktop(folder + "/");
 }
 
@@ -287,7 +287,7 @@ void TFormMain::ConvertAgainClick() {
   if (!IsSelectedFinished()) return;
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();
-  MyVideo* job = list.rowData(row);
+  MyVideo* job = rowData(row);
   // The row itself goes back to the queue, at its end, with the device
   // chosen now; it stays selected. It is replaced only once its new job
   // exists: a file already waiting elsewhere in the list, or a device with
@@ -325,7 +325,7 @@ void TFormMain::OpenWithDesktop(const std::string& target) {
 bool TFormMain::CanStopSelected() const {
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();
-  MyVideo* job = row >= 0 ? list.rowData(row) : nullptr;
+  MyVideo* job = row >= 0 ? rowData(row) : nullptr;
   return job && !job->done;
 }
 

@@ -8,7 +8,12 @@ add_library(norvale_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/SizeText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StatusText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TFormMainAddFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMainCommands.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TFormMainQueue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TFormMainLocks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TFormMainOverview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TFormMainSavedQueue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TFormMainStopDelete.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TFormMainWorkerMessages.cpp
 )
 target_link_libraries(norvale_ui PUBLIC norvale_engine norvale_profiles norvale_ui_instance norvale_core)

@@ -1,7 +1,6 @@
 // The headless mode's live display on a terminal: a long batch must fit the
 // screen, since a redraw can only go back over lines that are still on it.
 #include "app/HeadlessView.h"
-#include "engine/MyVideo.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +22,18 @@ TEST(HeadlessViewTest, EndedFilesArePrintedOnceAndOnlyRunningOnesAreRedrawn) {
   size_t size = 0;
   FILE* out = open_memstream(&buffer, &size);
   ASSERT_NE(out, nullptr);
-  std::vector<std::unique_ptr<MyVideo>> jobs;
+  std::vector<bool> ended(200, false);
   {
     HeadlessView view(out, /*live=*/true);
+    view.rowEnded = [&ended](int row) { return ended.at(static_cast<size_t>(row)); };
     QueueListView& list = view.queueList();
-    for (int i = 0; i < 200; ++i) {
-      jobs.push_back(std::make_unique<MyVideo>());
-      list.appendRow("clip" + std::to_string(i) + ".avi", {"1 MB", "", "Queued"}, jobs.back().get());
-    }
+    for (int i = 0; i < 200; ++i) list.appendRow("clip" + std::to_string(i) + ".avi", {"1 MB", "", "Queued"}, i + 1);
     // Files end one after another while the next two convert.
     for (int i = 0; i < 198; ++i) {
       list.setSubText(i, 2, "Converting");
       list.setSubText(i, 1, "50%");
       view.setStatusLine(std::to_string(i) + " of 200 converted");
-      jobs[static_cast<size_t>(i)]->done = true;
+      ended[static_cast<size_t>(i)] = true;
       list.setSubText(i, 2, "Done");
     }
     list.setSubText(198, 2, "Converting");
@@ -98,10 +95,9 @@ TEST(HeadlessViewTest, AMessageStaysAboveTheLiveLines) {
   size_t size = 0;
   FILE* out = open_memstream(&buffer, &size);
   ASSERT_NE(out, nullptr);
-  MyVideo job;
   {
     HeadlessView view(out, /*live=*/true, /*messages=*/out);
-    view.queueList().appendRow("clip.avi", {"1 MB", "10%", "Converting"}, &job);
+    view.queueList().appendRow("clip.avi", {"1 MB", "10%", "Converting"}, 1);
     view.setStatusLine("0 of 1 done");
     view.showAlert("Norvale", "Converting for Apple iPad", 0);
     view.queueList().setSubText(0, 1, "30%");

@@ -23,7 +23,7 @@ TEST_F(FormTest, RowGoesFromQueuedThroughProgressToDone) {
   EXPECT_EQ(view.list.subText(0, 0), "1.5 MB");
   EXPECT_EQ(Progress(0), "");
   EXPECT_EQ(Status(0), "Queued");
-  EXPECT_EQ(view.list.rowData(0)->id, 1);
+  EXPECT_EQ(view.list.rowKey(0), 1);
 
   std::vector<std::string> statuses{"Queued"}, progress{""};
   view.list.onChange = [&](int row) {
@@ -37,19 +37,19 @@ TEST_F(FormTest, RowGoesFromQueuedThroughProgressToDone) {
   PumpUntil([&] { return Progress(0) == "50%"; });
   EXPECT_EQ(Status(0), "Converting");
   testing_support::WriteFile(source + ".go", "");
-  PumpUntil([&] { return view.list.rowData(0)->done; });
+  PumpUntil([&] { return form->rowData(0)->done; });
   EXPECT_EQ(statuses.front(), "Queued");
   EXPECT_EQ(statuses[1], "Converting");
   EXPECT_EQ(statuses.back(), "Done");
   EXPECT_EQ(progress, (std::vector<std::string>{"", "50%", "100%"}));
   EXPECT_TRUE(fs::exists(dir + "out/clip-gate.mp4"));
-  EXPECT_EQ(view.list.rowData(0)->savedAsFilename, dir + "out/clip-gate.mp4");
+  EXPECT_EQ(form->rowData(0)->savedAsFilename, dir + "out/clip-gate.mp4");
 }
 
 TEST_F(FormTest, FailedJobShowsTheConvertersReason) {
   Init();
   form->AddFileToQueue(Source("will-fail.avi"));
-  PumpUntil([&] { return view.list.rowData(0)->done; });
+  PumpUntil([&] { return form->rowData(0)->done; });
   EXPECT_EQ(Status(0), "Error: Not a video file, or the file is damaged");
   EXPECT_EQ(Progress(0), "");  // no percentage: nothing was converted
   EXPECT_FALSE(fs::exists(dir + "out/will-fail.mp4"));
@@ -81,7 +81,7 @@ TEST_F(FormTest, ReportsThatCannotBeMatchedAreIgnored) {
 
   // A report about a row the user removed changes nothing.
   form->AddFileToQueue(Source("a.avi"));
-  PumpUntil([&] { return view.list.rowData(0)->done; });
+  PumpUntil([&] { return form->rowData(0)->done; });
   view.list.selected = 0;
   form->ButtonDeleteURLClick();
   ASSERT_EQ(view.list.rowCount(), 0);
@@ -96,7 +96,7 @@ TEST_F(FormTest, ReportsThatCannotBeMatchedAreIgnored) {
 TEST_F(FormTest, DeleteAndClearKeepRunningJobs) {
   Init(1);
   form->AddFileToQueue(Source("a-done.avi"));
-  PumpUntil([&] { return view.list.rowData(0)->done; });
+  PumpUntil([&] { return form->rowData(0)->done; });
   form->AddFileToQueue(Source("b-slow.avi"));
   form->AddFileToQueue(Source("c.avi"));
   form->AddFileToQueue(Source("d.avi"));
@@ -126,7 +126,7 @@ TEST_F(FormTest, DeleteAndClearKeepRunningJobs) {
 
   // Closing ends the running converter; its job fails and leaves no file.
   form->FormClose();
-  PumpUntil([&] { return view.list.rowData(0)->done; });
+  PumpUntil([&] { return form->rowData(0)->done; });
   EXPECT_EQ(Status(0), "Stopped");
   for (auto& e : fs::directory_iterator(dir + "out")) EXPECT_EQ(e.path().filename(), "a-done.mp4");
   EXPECT_FALSE(fs::exists(dir + "out/c.mp4"));
@@ -144,7 +144,7 @@ TEST_F(FormTest, IdsRiseAlsoForRefusedFiles) {
   form->choices.ComboManufacturer.userSelect(form->choices.ComboManufacturer.find("Test"));
   form->AddFileToQueue(Source("b.avi"));
   ASSERT_EQ(view.list.rowCount(), 1);
-  EXPECT_EQ(view.list.rowData(0)->id, 2);
+  EXPECT_EQ(view.list.rowKey(0), 2);
 }
 
 // A warning box runs a nested loop: reports handled there take the grid lock
@@ -171,7 +171,7 @@ TEST_F(FormTest, ReportsArriveWhileAWarningIsOpen) {
   };
   form->AddFileToQueue(Source("b.avi"));
   EXPECT_EQ(statusInsideBox, "Done");
-  EXPECT_TRUE(view.list.rowData(0)->done);
+  EXPECT_TRUE(form->rowData(0)->done);
   EXPECT_EQ(form->gridLockOwner, "No-one");
 }
 

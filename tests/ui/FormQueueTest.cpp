@@ -65,7 +65,7 @@ TEST_F(FormTest, StopEndsARunningOrWaitingRowAndTheWorkerGoesOn) {
   EXPECT_TRUE(form->CanStopSelected());
   form->StopClick();
   EXPECT_EQ(Status(2), "Stopped");
-  EXPECT_TRUE(view.list.rowData(2)->done);
+  EXPECT_TRUE(form->rowData(2)->done);
   EXPECT_FALSE(form->CanStopSelected());
   EXPECT_EQ(form->downloadQueue->waitingIdCount(), 1u);
   EXPECT_TRUE(view.questions.empty());
@@ -77,7 +77,7 @@ TEST_F(FormTest, StopEndsARunningOrWaitingRowAndTheWorkerGoesOn) {
   EXPECT_EQ(Status(0), "Converting");
   view.answer = true;
   form->ButtonDeleteURLClick();
-  PumpUntil([&] { return view.list.rowData(0)->done; });
+  PumpUntil([&] { return form->rowData(0)->done; });
   EXPECT_EQ(Status(0), "Stopped");
   EXPECT_EQ(Progress(0), "");
   EXPECT_EQ(view.list.rowCount(), 3);  // the row stays to say so
@@ -86,7 +86,7 @@ TEST_F(FormTest, StopEndsARunningOrWaitingRowAndTheWorkerGoesOn) {
   view.list.selected = 1;
   view.onAsk = [&] {
     testing_support::WriteFile(gated + ".go", "");
-    PumpUntil([&] { return view.list.rowData(1)->done; });
+    PumpUntil([&] { return form->rowData(1)->done; });
   };
   form->ButtonDeleteURLClick();
   EXPECT_EQ(Status(1), "Done");
@@ -102,7 +102,7 @@ TEST_F(FormTest, DeleteLeavesTheSelectionOnlyOnARowItCouldRemove) {
   Init(1);
   form->AddFileToQueue(Source("a.avi"));
   // Its end, not only its text, which comes a moment before.
-  PumpUntil([&] { return view.list.rowData(0)->done; });
+  PumpUntil([&] { return form->rowData(0)->done; });
   ASSERT_EQ(Status(0), "Done");
   for (const char* name : {"b-slow.avi", "c.avi", "d.avi"}) form->AddFileToQueue(Source(name));
   PumpUntil([&] { return Status(1) == "Converting"; });
@@ -156,7 +156,7 @@ TEST_F(FormTest, QuitAsksOnlyWhileFilesAreUnfinished) {
   EXPECT_EQ(view.questions.back(), "1 file is still converting. Stop it and quit? [Stop and quit/Keep converting]");
   EXPECT_TRUE(view.closed);
   form->FormClose();  // what the closing window does next
-  PumpUntil([&] { return view.list.rowData(0)->done; });
+  PumpUntil([&] { return form->rowData(0)->done; });
   EXPECT_EQ(Status(0), "Stopped");
   EXPECT_TRUE(FilesIn(dir + "out").empty());
 }
@@ -194,7 +194,7 @@ TEST_F(FormTest, DetailsShowTheConvertersLastLines) {
   form->AddFileToQueue(Source("a-fail.avi"));
   form->AddFileToQueue(Source("b-slow.avi"));
   form->AddFileToQueue(Source("c.avi"));
-  PumpUntil([&] { return view.list.rowData(0)->done && Status(1) == "Converting"; });
+  PumpUntil([&] { return form->rowData(0)->done && Status(1) == "Converting"; });
   EXPECT_EQ(Status(0), "Error: Not a video file, or the file is damaged");
 
   view.list.selected = 1;
@@ -215,7 +215,7 @@ TEST_F(FormTest, DetailsShowTheConvertersLastLines) {
   ASSERT_EQ(view.details.size(), 2u);
   EXPECT_EQ(view.details[1], "c.avi: Stopped\nThe converter did not run for this file.");
   form->FormClose();
-  PumpUntil([&] { return view.list.rowData(1)->done; });
+  PumpUntil([&] { return form->rowData(1)->done; });
 }
 
 // A dropped folder adds its video files, those of its folders too, in name
@@ -472,7 +472,7 @@ TEST_F(FormTest, TitleWeighsFilesByTheProbedDuration) {
   testing_support::WriteFile(first + ".go", "");
   // Its end, not only its text: the end arrives a moment after the row
   // reads "Done".
-  PumpUntil([&] { return view.list.rowData(0)->done && Progress(1) == "50%"; });
+  PumpUntil([&] { return form->rowData(0)->done && Progress(1) == "50%"; });
   EXPECT_EQ(Status(0), "Done");
   EXPECT_EQ(view.caption, "75% \u2013 Norvale");  // 10 s each, as the converter says
 
@@ -503,7 +503,7 @@ TEST_F(FormTest, AFileConvertedIntoItsOwnFolderGoesBesideIt) {
   form->AddFileToQueue(source);
   PumpUntil([&] { return form->UnfinishedCount() == 0; });
   EXPECT_EQ(Status(0), "Done");
-  EXPECT_EQ(view.list.rowData(0)->savedAsFilename, dir + "holiday_1.mp4");
+  EXPECT_EQ(form->rowData(0)->savedAsFilename, dir + "holiday_1.mp4");
   EXPECT_EQ(view.list.rows.at(0).toolTip, "Saved as " + dir + "holiday_1.mp4");
   EXPECT_EQ(testing_support::ReadFile(source), "the phone's video");
   EXPECT_EQ(testing_support::ReadFile(dir + "holiday_1.mp4"), "the phone's video");
@@ -558,7 +558,7 @@ TEST_F(FormTest, FinishedRowsOpenShowAndConvertAgain) {
   EXPECT_EQ(view.list.caption(1), "good.avi");
   PumpUntil([&] { return form->UnfinishedCount() == 0; });
   EXPECT_EQ(Status(1), "Done");
-  EXPECT_EQ(view.list.rowData(1)->savedAsFilename, dir + "out/good_1.mp4");
+  EXPECT_EQ(form->rowData(1)->savedAsFilename, dir + "out/good_1.mp4");
   EXPECT_TRUE(fs::exists(dir + "out/good.mp4"));
 
   fs::remove(dir + "out/good_1.mp4");

@@ -4,7 +4,6 @@
 #include "engine/DownloadQueue.h"
 #include "tests/ui/FormTestSupport.h"
 
-#include <deque>
 #include <map>
 #include <stdexcept>
 
@@ -14,21 +13,21 @@ namespace {
 // or several at once: the index answers like a look through every row, and
 // the selection stays on its row or goes with it.
 TEST(QueueListModelTest, RowOfJobFollowsRemovals) {
-  std::deque<MyVideo> jobs(8);  // rows point into it: no reallocation
+  std::vector<int32_t> ids;
   QueueListModel list;
-  for (size_t i = 0; i < jobs.size(); ++i) {
-    jobs[i].id = static_cast<int32_t>(100 + i);
-    list.appendRow("clip" + std::to_string(i), {"", "", "Queued"}, &jobs[i]);
+  for (int32_t i = 0; i < 8; ++i) {
+    ids.push_back(100 + i);
+    list.appendRow("clip" + std::to_string(i), {"", "", "Queued"}, ids.back());
   }
-  list.appendRow("no job", {}, nullptr);
+  list.appendRow("no job", {}, 0);
   auto scan = [&](int32_t id) {
     for (int row = 0; row < list.rowCount(); ++row)
-      if (list.rowData(row) && list.rowData(row)->id == id) return row;
+      if (list.rowKey(row) == id) return row;
     return -1;
   };
   auto agrees = [&] {
-    for (const MyVideo& job : jobs)
-      if (list.rowOfJob(job.id) != scan(job.id)) return false;
+    for (int32_t id : ids)
+      if (list.rowOfJob(id) != scan(id)) return false;
     return list.rowOfJob(-1) == -1 && list.rowOfJob(0) == -1;
   };
   ASSERT_TRUE(agrees());
@@ -44,9 +43,8 @@ TEST(QueueListModelTest, RowOfJobFollowsRemovals) {
     list.deleteRows(r.first, r.count);
     EXPECT_TRUE(agrees()) << "after removing " << r.count << " rows at " << r.first;
     EXPECT_EQ(list.selected, r.selectedAfter) << "after removing " << r.count << " rows at " << r.first;
-    jobs.push_back(MyVideo{});
-    jobs.back().id = static_cast<int32_t>(200 + jobs.size());
-    list.appendRow("again", {}, &jobs.back());
+    ids.push_back(static_cast<int32_t>(200 + ids.size() + 1));
+    list.appendRow("again", {}, ids.back());
     EXPECT_TRUE(agrees()) << "after appending behind row " << r.first;
   }
   EXPECT_THROW(list.deleteRows(list.rowCount() - 1, 2), std::out_of_range);
@@ -82,7 +80,7 @@ TEST_F(FormRowIndexTest, ReportsFindTheirRowAfterEveryChangeToTheList) {
   std::vector<std::string> names = {"a-gate.avi", "b-gate.avi", "c.avi", "d-slow.avi", "e.avi", "f.avi", "g.avi"};
   for (const std::string& name : names) form->AddFileToQueue(Source(name));
   PumpUntil([&] { return Progress(0) == "50%" && Progress(1) == "50%"; });
-  for (int row : {0, 1}) running[view.list.rowData(row)->id] = view.list.caption(row);
+  for (int row : {0, 1}) running[view.list.rowKey(row)] = view.list.caption(row);
   size_t records = form->JobRecordCount();
   ASSERT_EQ(records, names.size());
   ReportProgressAndCheck("at the start");
@@ -131,7 +129,7 @@ TEST_F(FormRowIndexTest, ReportsFindTheirRowAfterEveryChangeToTheList) {
   // Converted rows cleared: a worker still names its last job until it takes
   // the next one, so that record waits for it and no longer.
   for (const char* name : {"a-gate.avi", "b-gate.avi"}) testing_support::WriteFile(dir + name + ".go", "");
-  PumpUntil([&] { return view.list.rowData(0)->done && view.list.rowData(1)->done; });
+  PumpUntil([&] { return form->rowData(0)->done && form->rowData(1)->done; });
   ASSERT_EQ(Status(0), "Done");
   ASSERT_EQ(Status(1), "Done");
   form->Clearfinished1Click();
@@ -139,7 +137,7 @@ TEST_F(FormRowIndexTest, ReportsFindTheirRowAfterEveryChangeToTheList) {
   EXPECT_LE(form->JobRecordCount(), 2u);
   form->AddFileToQueue(Source("h.avi"));
   form->AddFileToQueue(Source("i.avi"));
-  PumpUntil([&] { return view.list.rowData(0)->done && view.list.rowData(1)->done; });
+  PumpUntil([&] { return form->rowData(0)->done && form->rowData(1)->done; });
   ASSERT_EQ(Status(0), "Done");
   ASSERT_EQ(Status(1), "Done");
   // Whichever workers took h and i let a's and b's records go.

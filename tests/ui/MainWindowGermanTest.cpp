@@ -59,7 +59,7 @@ TEST_F(GermanGapsTest, ButtonDeviceNamesAndSizesReadGerman) {
   // Sizes with the German decimal comma; the list keeps them as the code wrote them.
   QueueListWidget* list = window->listviewQueue();
   window->setPlaceholderVisible(false);
-  list->appendRow("clip.avi", {"0.29 MB", "", "Queued"}, nullptr);
+  list->appendRow("clip.avi", {"0.29 MB", "", "Queued"}, 0);
   EXPECT_EQ(list->model()->data(list->model()->index(0, 1)).toString(), "0,29 MB");
   EXPECT_EQ(list->subText(0, 0), "0.29 MB");
   list->deleteRows(0, 1);

@@ -1,6 +1,5 @@
 #include "BuildInfo.h"
 #include "core/Configuration.h"
-#include "engine/MyVideo.h"
 #include "platform/QtEventLoop.h"
 #include "tests/ui/FormTestSupport.h"
 #include "tests/ui/WindowTestSupport.h"
@@ -388,12 +387,7 @@ TEST_F(MainWindowTest, ClosingWhileConvertingAsksFirst) {
 // Clearing takes runs of rows away at once.
 TEST_F(MainWindowTest, TheListFollowsTheConvertingRowUntilScrolledAway) {
   QueueListWidget* list = window->listviewQueue();
-  std::vector<std::unique_ptr<MyVideo>> jobs;
-  for (int i = 0; i < 300; ++i) {
-    jobs.push_back(std::make_unique<MyVideo>());
-    jobs.back()->id = 1000 + i;
-    list->appendRow("clip" + std::to_string(i) + ".avi", {"1 MB", "", "Queued"}, jobs.back().get());
-  }
+  for (int i = 0; i < 300; ++i) list->appendRow("clip" + std::to_string(i) + ".avi", {"1 MB", "", "Queued"}, 1000 + i);
   QApplication::processEvents();
   QScrollBar* bar = list->verticalScrollBar();
   list->followRow(150);
@@ -480,7 +474,7 @@ TEST_F(MainWindowTest, ReadmeScreenshot) {
               {"old-camcorder-tape.mpg", "96.2 MB", "", "Error: Not a video file, or the file is damaged"},
               {"Wedding speech.mts", "310.2 MB", "", "Stopped"},
               {"Interview.mp4", "48.5 MB", "", "Queued"}};
-  for (const Row& r : rows) list.appendRow(r.name, {r.size, r.progress, r.status}, nullptr);
+  for (const Row& r : rows) list.appendRow(r.name, {r.size, r.progress, r.status}, 0);
   window->setStatusLine(
       "1 of 6 done \u00b7 2 converting \u00b7 1 waiting \u00b7 1 failed \u00b7 1 stopped \u00b7 about 6 min left");
   window->setSaveToText("/home/you/Videos/");
@@ -522,8 +516,8 @@ TEST_F(MainWindowTest, ResizesAndTheListGrows) {
   EXPECT_LT(top(window->labelAdvanced()), top(window->panelAdvanced()));
   EXPECT_GE(top(window->panelAdvanced()) + window->panelAdvanced()->height(), 760 - 20);
   QueueListView& rows = window->queueList();
-  rows.appendRow("Summer holiday 2026.mov", {"812.4 MB", "64%", "Converting"}, nullptr);
-  rows.appendRow("Interview.mp4", {"48.5 MB", "", "Queued"}, nullptr);
+  rows.appendRow("Summer holiday 2026.mov", {"812.4 MB", "64%", "Converting"}, 0);
+  rows.appendRow("Interview.mp4", {"48.5 MB", "", "Queued"}, 0);
   EXPECT_TRUE(window->grab().save(NORVALE_SCREENSHOT_DIR "/main-window-large.png"));
 
   // Smaller than its minimum it does not go; the minimum keeps every control whole.

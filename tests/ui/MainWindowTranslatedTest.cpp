@@ -61,8 +61,8 @@ TEST_F(GermanWindowTest, ShowsStatusesInGermanAndStillTellsThemApart) {
   ASSERT_EQ(list->rowCount(), 2);
   // Each job's end reaches the window after its status does.
   ProcessUntil([&] {
-    return list->subText(0, 2) == "Done" && list->subText(1, 2).rfind("Error: ", 0) == 0 && list->rowData(0)->done &&
-           list->rowData(1)->done && window->statusLine()->text().startsWith("1 von 2 fertig");
+    return list->subText(0, 2) == "Done" && list->subText(1, 2).rfind("Error: ", 0) == 0 && Ended(0) && Ended(1) &&
+           window->statusLine()->text().startsWith("1 von 2 fertig");
   });
   auto shown = [list](int row, int column) { return list->model()->index(row, column).data().toString(); };
   EXPECT_EQ(shown(0, 3), "Fertig");

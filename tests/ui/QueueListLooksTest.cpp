@@ -46,13 +46,13 @@ class QueueListLooks : public ::testing::Test {
 // follow the rows as they come and go.
 TEST_F(QueueListLooks, ColumnsFitTheirTexts) {
   list.resize(470, 200);  // the list in a window of the first size
-  list.appendRow("holiday.mp4", {"0.29 MB", "", "Queued"}, nullptr);
+  list.appendRow("holiday.mp4", {"0.29 MB", "", "Queued"}, 0);
   EXPECT_EQ(ColumnsWidth(), list.viewport()->width());
   int shortName = list.columnWidth(0);
   EXPECT_GE(shortName, Width("holiday.mp4"));
 
-  list.appendRow("concert.mp4", {"111.36 MB", "100%", "Done (copied, no quality lost)"}, nullptr);
-  list.appendRow("a-video-with-a-name-much-too-long-for-any-column-of-the-list.mp4", {"2 MB", "", "Queued"}, nullptr);
+  list.appendRow("concert.mp4", {"111.36 MB", "100%", "Done (copied, no quality lost)"}, 0);
+  list.appendRow("a-video-with-a-name-much-too-long-for-any-column-of-the-list.mp4", {"2 MB", "", "Queued"}, 0);
   EXPECT_GE(list.columnWidth(1), Width("111.36 MB"));
   EXPECT_GE(list.columnWidth(3), Width("Done (copied, no quality lost)"));
   EXPECT_GE(list.columnWidth(0), list.viewport()->width() / 5);  // the long name keeps a share
@@ -82,7 +82,7 @@ TEST_F(QueueListLooks, ThePercentageContrastsWithItsBar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.progress);
     list.deleteRows(0, list.rowCount());
-    list.appendRow("clip.mp4", {"1 MB", c.progress, c.filled ? "Done" : "Converting"}, nullptr);
+    list.appendRow("clip.mp4", {"1 MB", c.progress, c.filled ? "Done" : "Converting"}, 0);
     QApplication::processEvents();
     QRect cell = list.visualRect(list.model()->index(0, 2));
     QImage shot = list.viewport()->grab().toImage();

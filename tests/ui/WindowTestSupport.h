@@ -96,7 +96,7 @@ class WindowTest : public FormTest {
   // Delete asks to stop it and a double-click neither opens it nor shows its
   // details. Tests that go on from a finished row wait for this.
   bool Ended(int row) const {
-    MyVideo* job = window->listviewQueue()->rowData(row);
+    MyVideo* job = qtForm->rowData(row);
     return job && job->done;
   }
 

@@ -1,7 +1,5 @@
 #include "ui/qt/QueueListWidget.h"
 
-#include "engine/MyVideo.h"
-
 #include "ui/qt/QueueTableModel.h"
 #include "ui/qt/Style.h"
 
@@ -215,9 +213,7 @@ void QueueListWidget::keyPressEvent(QKeyEvent* event) {
 
 int QueueListWidget::rowCount() const { return rows_.rowCount(); }
 
-MyVideo* QueueListWidget::rowData(int row) const {
-  return row >= 0 && row < rows_.rowCount() ? rows_.rowData(row) : nullptr;
-}
+int32_t QueueListWidget::rowKey(int row) const { return row >= 0 && row < rows_.rowCount() ? rows_.rowKey(row) : 0; }
 
 int QueueListWidget::rowOfJob(int32_t id) const { return rows_.rowOfJob(id); }
 
@@ -225,9 +221,9 @@ std::string QueueListWidget::caption(int row) const { return rows_.caption(row);
 
 std::string QueueListWidget::subText(int row, int index) const { return rows_.subText(row, index); }
 
-int QueueListWidget::appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) {
+int QueueListWidget::appendRow(const std::string& caption, const std::vector<std::string>& subTexts, int32_t key) {
   model_->beginAppend();
-  int row = rows_.appendRow(caption, subTexts, data);
+  int row = rows_.appendRow(caption, subTexts, key);
   model_->endAppend();
   std::array<int, 4> before = widest_;
   noteWidths(row);
@@ -296,6 +292,6 @@ void QueueListWidget::followRow(int row) {
   // queue: pulling the list back at every new job would take it away.
   int followed = followedJob_ >= 0 ? rows_.rowOfJob(followedJob_) : -1;
   bool inSight = followed < 0 || viewport()->rect().intersects(visualRect(model_->index(followed, 0)));
-  followedJob_ = rows_.rowData(row) ? rows_.rowData(row)->id : -1;
+  followedJob_ = rows_.rowKey(row) != 0 ? rows_.rowKey(row) : -1;
   if (inSight) scrollTo(model_->index(row, 0));
 }

@@ -19,11 +19,11 @@ class QueueListWidget : public QTreeView, public QueueListView {
   explicit QueueListWidget(QWidget* parent);
 
   int rowCount() const override;
-  MyVideo* rowData(int row) const override;
+  int32_t rowKey(int row) const override;
   int rowOfJob(int32_t id) const override;
   std::string caption(int row) const override;
   std::string subText(int row, int index) const override;
-  int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, MyVideo* data) override;
+  int appendRow(const std::string& caption, const std::vector<std::string>& subTexts, int32_t key) override;
   void deleteRows(int first, int count) override;
   int selectedRow() const override;
   void selectRow(int row) override;

@@ -4,6 +4,12 @@ add_library(norvale_qtui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/DeviceNames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HelpWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainWindowBuild.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainWindowDialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainWindowDrop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainWindowKeys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainWindowPlace.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainWindowSetters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NoticeWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlaceholderPicture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatformChoice.cpp
