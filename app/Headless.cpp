@@ -13,6 +13,7 @@
 #include "core/Translate.h"
 #include "engine/JobStatus.h"
 #include "engine/MyVideo.h"
+#include "engine/SizeLimit.h"
 #include "platform/MessageBoxes.h"
 #include "platform/QtEventLoop.h"
 #include "platform/QtTranslations.h"
@@ -52,6 +53,9 @@ class HeadlessRun {
  private:
   bool applyChoices();
   bool pick(ChoiceList& list, const std::optional<std::string>& value, const char* what);
+  // --max-size, or the limit last chosen in the window; false when it
+  // cannot apply to the chosen format.
+  bool pickSizeLimit();
   // What became of every file, the ones not converted with their reason.
   void printSummary();
   // Adds the files that ended since the last call to the report, and notes
@@ -118,7 +122,20 @@ bool HeadlessRun::applyChoices() {
          pick(c.ComboAudioCodec, o_.audioCodec, NORVALE_TR_NOOP("Headless", "audio codec")) &&
          pick(c.ComboKbps, o_.kbps, NORVALE_TR_NOOP("Headless", "bit rate")) &&
          pick(c.ComboResolution, o_.resolution, NORVALE_TR_NOOP("Headless", "resolution")) &&
-         pick(c.ComboAspectRatio, o_.aspect, NORVALE_TR_NOOP("Headless", "aspect ratio"));
+         pick(c.ComboAspectRatio, o_.aspect, NORVALE_TR_NOOP("Headless", "aspect ratio")) && pickSizeLimit();
+}
+
+bool HeadlessRun::pickSizeLimit() {
+  SizeLimitChoice& limit = form_.sizeLimit;
+  if (o_.maxSize) limit.choose(*o_.maxSize == "none" ? std::string() : *o_.maxSize);
+  limit.formatChanged(form_.choices.matchingFormat());
+  if (!o_.maxSize || *o_.maxSize == "none" || limit.bytes() > 0) return true;
+  std::string why = limit.list.whyDisabled().empty() ? "no output format of this device matches the chosen options"
+                                                     : limit.list.whyDisabled();
+  std::fprintf(stderr, "norvale: %s\n",
+               Arg(Tr("Headless", "--max-size cannot apply to this format: %1"), {TrText("ChoiceList", why.c_str())})
+                   .c_str());
+  return false;
 }
 
 void HeadlessRun::start() {
@@ -133,6 +150,8 @@ void HeadlessRun::start() {
                           {form_.choices.ComboManufacturer.currentText(), form_.choices.ComboDevices.currentText(),
                            Config().prefs.SaveTo})
                           .c_str());
+  if (const int64_t limit = form_.sizeLimit.bytes(); limit > 0)
+    std::printf("%s\n", Arg(Tr("Headless", "Each file at most %1"), {ByteSizeText(limit)}).c_str());
   {
     TFormMain::OverviewBatch batch(form_);  // a list of thousands is not recounted per file
     for (const std::string& file : o_.files) {

@@ -1,6 +1,7 @@
 #include "app/HeadlessOptions.h"
 
 #include "core/Translate.h"
+#include "engine/SizeLimit.h"
 
 #include <charconv>
 #include <map>
@@ -72,6 +73,14 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
         return std::nullopt;
       }
       o.report = *v;
+    } else if (name == "--max-size") {
+      auto v = takeValue();
+      if (!v) return std::nullopt;
+      if (*v != "none" && !ParseByteSize(*v)) {
+        error = Arg(Tr("HeadlessOptions", "--max-size takes a size such as 25M or 1.5G (or none), not '%1'"), {*v});
+        return std::nullopt;
+      }
+      o.maxSize = *v;
     } else if (name == "--files-from") {
       auto v = takeValue();
       if (!v) return std::nullopt;
@@ -126,6 +135,9 @@ constexpr const char* kUsageLines[] = {
     NORVALE_TR_NOOP("Usage", "  --kbps TEXT           bit rate\n"),
     NORVALE_TR_NOOP("Usage", "  --resolution TEXT     resolution, e.g. 1280x720\n"),
     NORVALE_TR_NOOP("Usage", "  --aspect TEXT         aspect ratio, e.g. 16:9\n"),
+    NORVALE_TR_NOOP("Usage", "  --max-size SIZE       make each file at most SIZE: 25M, 1.5G, 800k (1 MB is\n"),
+    NORVALE_TR_NOOP("Usage", "                        1,000,000 bytes; MiB and GiB too); the picture gets the\n"),
+    NORVALE_TR_NOOP("Usage", "                        most the size allows; \"none\" for no limit\n"),
     NORVALE_TR_NOOP("Usage", "  --output DIR          output folder for this run (default: the saved one)\n"),
     NORVALE_TR_NOOP("Usage", "  --jobs N              conversions at once for this run, 1 to 10\n"),
     NORVALE_TR_NOOP("Usage", "  --overwrite           replace existing output files\n"),

@@ -10,6 +10,8 @@
 struct HeadlessOptions {
   std::optional<std::string> manufacturer, device, format, videoCodec, audioCodec, kbps, resolution, aspect;
   std::optional<std::string> output;
+  // --max-size: "25M", "1.5G" …, or "none"; checked by the parser.
+  std::optional<std::string> maxSize;
   std::optional<int> jobs;
   std::optional<bool> overwrite;
   bool listDevices = false;

@@ -53,6 +53,7 @@ class HeadlessView : public MainWindowView, public platform::MessageBoxes {
   // Nobody is there to answer: the cautious answer.
   bool ask(const std::string&, const std::string&, const std::string&) override { return false; }
   void showDetails(const std::string&, const std::string&) override {}
+  std::optional<std::string> askText(const std::string&, const std::string&) override { return std::nullopt; }
   // On a terminal, the line under the rows.
   void setStatusLine(const std::string& text) override;
   void setWindowCaption(const std::string&) override {}

@@ -89,6 +89,7 @@ const std::vector<Field>& Fields() {
       {"OutputVideoCodec", &Preferences::OutputVideoCodec},
       {"OutputResolution", &Preferences::OutputResolution},
       {"OutputAspectRatio", &Preferences::OutputAspectRatio},
+      {"OutputSizeLimit", &Preferences::OutputSizeLimit},
       {"SaveOriginalTo", &Preferences::SaveOriginalTo},
       {"SaveOriginal", nullptr, nullptr, &Preferences::SaveOriginal},
       {"ConvertTo", nullptr, &Preferences::ConvertTo},

@@ -51,8 +51,10 @@ std::string ChoiceList::currentText() const {
   return itemIndex_ >= 0 ? items_[static_cast<size_t>(itemIndex_)].text : std::string();
 }
 
-void ChoiceList::setEnabled(bool enabled) {
-  if (enabled_ == enabled) return;
+void ChoiceList::setEnabled(bool enabled, const std::string& why) {
+  const std::string reason = enabled ? std::string() : why;
+  if (enabled_ == enabled && whyDisabled_ == reason) return;
   enabled_ = enabled;
+  whyDisabled_ = reason;
   if (observer_) observer_->enabledChanged(*this);
 }

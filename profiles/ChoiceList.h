@@ -63,7 +63,10 @@ class ChoiceList {
   std::string currentText() const;
 
   bool enabled() const { return enabled_; }
-  void setEnabled(bool enabled);
+  // why: for a list greyed out although it has choices, what keeps them
+  // from applying (shown to the user); empty otherwise.
+  void setEnabled(bool enabled, const std::string& why = {});
+  const std::string& whyDisabled() const { return whyDisabled_; }
 
   // At most one view; nullptr detaches it.
   void setObserver(ChoiceListObserver* observer) { observer_ = observer; }
@@ -75,5 +78,6 @@ class ChoiceList {
   std::vector<Item> items_;
   int itemIndex_ = -1;
   bool enabled_ = true;
+  std::string whyDisabled_;
   ChoiceListObserver* observer_ = nullptr;
 };

@@ -16,6 +16,22 @@ int Position(const std::string& field, const std::string& text) {
 
 }  // namespace
 
+const OutputFormat* ProfileChoices::matchingFormat() const {
+  const OutputDevice* device = selectedDevice();
+  if (!device) return nullptr;
+  const OutputFormat* found = nullptr;
+  for (const OutputFormat& f : device->formats) {
+    if (f.ext != ComboFormat.currentText() || f.video_codec != ComboVideoCodec.currentText() ||
+        f.audio_codec != ComboAudioCodec.currentText())
+      continue;
+    if (ComboKbps.itemIndex() >= 0 && f.kbps != ComboKbps.currentText()) continue;
+    if (ComboResolution.itemIndex() >= 0 && Position(f.resolutions, ComboResolution.currentText()) == 0) continue;
+    if (ComboAspectRatio.itemIndex() >= 0 && Position(f.aspect_ratios, ComboAspectRatio.currentText()) == 0) continue;
+    found = &f;  // the last that agrees, as below
+  }
+  return found;
+}
+
 bool ProfileChoices::FindConvertCommand(std::string& exe, std::string& cmd, std::string& ext, std::string* traits) {
   const std::string format = ComboFormat.currentText();
   const std::string video = ComboVideoCodec.currentText();

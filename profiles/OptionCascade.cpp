@@ -149,6 +149,7 @@ void ProfileChoices::DeviceOrOptionChanged(ChoiceList* sender) {
   last_resolution = ComboResolution.currentText();
   last_kbps = ComboKbps.currentText();
   lastIdentity_ = selectedIdentity();
+  if (onOptionsChanged) onOptionsChanged();
   DebugLog(LOG_GENERAL, "TFormMain::DeviceOrOptionChanged: END");
 }
 

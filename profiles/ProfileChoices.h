@@ -3,6 +3,7 @@
 #include "profiles/ChoiceList.h"
 #include "profiles/ProfileDatabase.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,14 @@ class ProfileChoices {
   // format's device traits with the chosen box and shape added
   // ("fps=60 portrait box=1920x1080"), for the decisions about each source.
   bool FindConvertCommand(std::string& exe, std::string& cmd, std::string& ext, std::string* traits = nullptr);
+
+  // The format FindConvertCommand would take, without a word to the user or
+  // the log; nullptr when none agrees.
+  const OutputFormat* matchingFormat() const;
+
+  // Called after every run of the option cascade, for choices that depend
+  // on the format (the size limit).
+  std::function<void()> onOptionsChanged;
 
   // The device the manufacturer and device lists select; nullptr when either
   // has no selection.

@@ -64,6 +64,8 @@ class MainWindowView {
   }
   // A longer text to read, such as a failed job's converter output.
   virtual void showDetails(const std::string& title, const std::string& text) = 0;
+  // A line of text from the user; nullopt when they cancel.
+  virtual std::optional<std::string> askText(const std::string& title, const std::string& label) = 0;
 
   // The line under the list ("37 of 300 done · 4 converting …"); empty
   // hides it.

@@ -38,6 +38,9 @@ namespace {
     NORVALE_TR_NOOP("Status", "Not a video file, or the file is damaged"),
     NORVALE_TR_NOOP("Status", "The file is empty"),
     NORVALE_TR_NOOP("Status", "This file has no picture or sound"),
+    NORVALE_TR_NOOP("Status", "The file does not say how long it is, so it cannot be fitted under a size limit"),
+    NORVALE_TR_NOOP("Status", "This format holds sound only: its bit rate decides its size"),
+    NORVALE_TR_NOOP("Status", "A DVD's picture and bit rate are fixed by the disc"),
     // Why the desktop could not open a file (platform/LinuxShell.cpp).
     NORVALE_TR_NOOP("Status", "It does not exist (any more)."),
     NORVALE_TR_NOOP("Status",

@@ -27,6 +27,9 @@ TFormMain::TFormMain(platform::EventLoop& loop, MainWindowView& view, Options op
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   };
   Config().LoadFromRegistry();
+  choices.onOptionsChanged = [this] { sizeLimit.formatChanged(choices.matchingFormat()); };
+  sizeLimit.list.onChange = [this](ChoiceList*) { SizeLimitPicked(); };
+  sizeLimit.choose(Config().prefs.OutputSizeLimit);
   view_.setPlaceholderVisible(true);
   DebugLog(LOG_GENERAL, "TFormMain::TFormMain: Post init message");
   loop_.post(UM_INIT, 0, 0);
@@ -170,6 +173,20 @@ void TFormMain::FormShow() {
   DebugLog(LOG_GENERAL, "TFormMain::FormShow: END");
 }
 
+void TFormMain::SizeLimitPicked() {
+  if (sizeLimit.list.currentText() != SizeLimitChoice::kCustom) {
+    sizeLimit.choose(sizeLimit.list.currentText());
+    return;
+  }
+  std::optional<std::string> typed =
+      view_.askText(Tr("MainForm", "Size limit"), Tr("MainForm", "The largest file to make, e.g. 25 MB or 1.5 GB:"));
+  if (typed && sizeLimit.choose(*typed)) return;
+  sizeLimit.restore();
+  if (typed)
+    ShowWarning("%s", Arg(Tr("MainForm", "\"%1\" is not a size. Write a number with MB or GB, e.g. 25 MB."), {*typed})
+                          .c_str());
+}
+
 bool TFormMain::FormCloseQuery() {
   QueueListView& list = view_.queueList();
   int converting = 0;
@@ -194,6 +211,7 @@ void TFormMain::FormClose() {
   p.OutputVideoCodec = choices.ComboVideoCodec.currentText();
   p.OutputResolution = choices.ComboResolution.currentText();
   p.OutputAspectRatio = choices.ComboAspectRatio.currentText();
+  p.OutputSizeLimit = sizeLimit.remembered();
   closing_ = true;
   bool settingsSaved = !options_.savePreferences || Config().SaveToRegistry();
   // The files this quit stops stay in the saved queue for the next start:

@@ -8,6 +8,7 @@
 #include "platform/ThreadAnnotations.h"
 #include "platform/ThreadCheck.h"
 #include "profiles/ProfileChoices.h"
+#include "ui/SizeLimitChoice.h"
 #include "ui/InstanceHandoffReceiver.h"
 #include "ui/LauncherProgress.h"
 #include "ui/MainWindowView.h"
@@ -95,6 +96,8 @@ class TFormMain {
   // settings file that could not be written is told in a box, unless the
   // close comes from closingForSignal.
   void FormClose();
+  // A pick in the size-limit list; "Custom…" asks for a size.
+  void SizeLimitPicked();
   // The close that follows is a kill, Ctrl+C or a logout: no box waits for
   // the user.
   void closingForSignal() { closingForSignal_ = true; }
@@ -220,6 +223,7 @@ class TFormMain {
   std::function<double()> secondsNow;
 
   ProfileChoices choices;
+  SizeLimitChoice sizeLimit;
   DownloadQueue* downloadQueue = nullptr;
   int32_t lastVideoId GUARDED_BY(suggestMutex_) = 0;
   std::string gridLockOwner GUARDED_BY(gridViewLock_) = "No-one";

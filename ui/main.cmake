@@ -5,6 +5,7 @@ add_library(norvale_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/QueueListModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QueueOverview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SavedQueue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SizeLimitChoice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SizeText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StatusText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMain.cpp

@@ -139,7 +139,7 @@ TEST_F(ConfigurationTest, FreshSaveWritesAllValuesAndNoTemporaryFile) {
                            "WindowWidth=0", "AdvancedOptionsShown=1"}) {
     EXPECT_NE(text.find(std::string("\n") + line + "\n"), std::string::npos) << line;
   }
-  EXPECT_EQ(std::count(text.begin(), text.end(), '='), 28);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '='), 29);
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(TempHome() + "/.config/Tarnwick")) {
     (void)e;

@@ -344,3 +344,43 @@ TEST(SizeTextTest, MegabytesWithAPointWhateverTheLocale) {
 }
 
 }  // namespace
+
+// The size limit goes with each file of a format it applies to, a typed
+// limit joins the offers, and the choice is remembered.
+TEST_F(FormTest, TheSizeLimitGoesWithEachFileItAppliesTo) {
+  Init();
+  ChoiceList& devices = form->choices.ComboDevices;
+  ChoiceList& limits = form->sizeLimit.list;
+  ASSERT_TRUE(devices.userSelect(devices.findExact("Sized")));
+  ASSERT_TRUE(limits.enabled());
+  EXPECT_EQ(limits.currentText(), "No limit");
+  limits.userSelect(limits.findExact("25 MB"));
+  form->AddFileToQueue(Source("first.avi"));
+  EXPECT_NE(form->rowData(0)->traits.find(" max-size=25000000"), std::string::npos) << form->rowData(0)->traits;
+
+  view.typed = "30M";
+  limits.userSelect(limits.findExact(SizeLimitChoice::kCustom));
+  EXPECT_EQ(limits.currentText(), "30 MB");
+  EXPECT_EQ(limits.text(limits.count() - 1), SizeLimitChoice::kCustom);
+  view.typed = "lots";
+  limits.userSelect(limits.findExact(SizeLimitChoice::kCustom));
+  EXPECT_EQ(limits.currentText(), "30 MB");
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_NE(boxes.boxes[0].text.find("\"lots\" is not a size"), std::string::npos) << boxes.boxes[0].text;
+  view.typed.reset();  // cancelled: nothing changes, nothing said
+  limits.userSelect(limits.findExact(SizeLimitChoice::kCustom));
+  EXPECT_EQ(limits.currentText(), "30 MB");
+  EXPECT_EQ(boxes.boxes.size(), 1u);
+
+  // A format a limit cannot size greys the list out, saying why, and its
+  // files go without a limit.
+  ASSERT_TRUE(devices.userSelect(devices.findExact("Fake")));
+  EXPECT_FALSE(limits.enabled());
+  EXPECT_EQ(limits.whyDisabled(), "This format holds sound only: its bit rate decides its size");
+  form->AddFileToQueue(Source("second.avi"));
+  EXPECT_EQ(form->rowData(1)->traits.find("max-size"), std::string::npos) << form->rowData(1)->traits;
+
+  form->FormClose();
+  EXPECT_EQ(Config().prefs.OutputSizeLimit, "30 MB");
+  Config().prefs.OutputSizeLimit.clear();
+}

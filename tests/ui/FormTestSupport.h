@@ -64,12 +64,17 @@ class RecordingView : public MainWindowView {
   void showDetails(const std::string& title, const std::string& text) override {
     details.push_back(title + "\n" + text);
   }
+  std::optional<std::string> askText(const std::string& title, const std::string&) override {
+    questions.push_back(title + " [text]");
+    return typed;
+  }
   void setStatusLine(const std::string& text) override { statusLine = text; }
   void setWindowCaption(const std::string& text) override { caption = text; }
   bool windowActive() const override { return active; }
 
   QueueListModel list;
   bool placeholder = false;
+  std::optional<std::string> typed;  // what askText answers
   bool deleteEnabled = false;
   std::string saveTo;
   int height = 432;
@@ -100,6 +105,8 @@ inline const char* kTestProfiles =
     "when processing input\"; exit 1;; esac; printf \"  Duration: 00:00:10.00, start\\n\"; printf \"frame= 1 "
     "time=00:00:05.00 bitrate\\r\"; case \"$1\" in *gate*) while [ ! -e \"$1.go\" ]; do sleep 0.02; done;; esac; "
     "cp \"$1\" \"$2\"' sh @INPUT@ @OUTPUT@|\n"
+    // Says it makes H.264 (words the stand-in ignores), so a size limit applies.
+    "Test|Sized|mp4|H.264|A|1|*1x1||sh|-c 'cp \"$1\" \"$2\"' sh @INPUT@ @OUTPUT@ -c:v libx264 -f mp4|\n"
     "Empty|Nothing|\n";
 
 // A main window with a hand-pumped loop, run in a folder of its own that

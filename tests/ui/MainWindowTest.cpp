@@ -83,14 +83,14 @@ TEST_F(MainWindowTest, BuildsWithItsControlsAndShowsJobs) {
   QStringList labels;
   for (QLabel* l : window->findChildren<QLabel*>()) labels << l->text();
   for (const char* text : {"Save to folder", "Advanced options", "Manufacturer", "Device", "File format", "Video codec",
-                           "Audio codec", "Kbps", "Resolution", "Aspect ratio"})
+                           "Audio codec", "Kbps", "Resolution", "Aspect ratio", "Size limit"})
     EXPECT_TRUE(labels.contains(text)) << text;
   auto combos = window->findChildren<QComboBox*>();
-  ASSERT_EQ(combos.size(), 8);
+  ASSERT_EQ(combos.size(), 9);
   QStringList shown;
   for (QComboBox* c : combos) shown << c->currentText();
   shown.sort();
-  EXPECT_EQ(shown, QStringList({"1", "16:9", "1x1", "A", "Fake", "Test", "V", "mp4"}));
+  EXPECT_EQ(shown, QStringList({"1", "16:9", "1x1", "A", "Fake", "No limit", "Test", "V", "mp4"}));
 
   QueueListWidget* list = window->listviewQueue();
   auto header = [list](int column) { return list->model()->headerData(column, Qt::Horizontal).toString(); };
@@ -721,6 +721,49 @@ TEST_F(MainWindowTest, TheFileDialogStartsInVideosThenWhereLeft) {
 
 // A Wayland session is asked for Wayland with X11 (XWayland) behind it; an
 // X11 session and a platform the user named are left alone.
+// The size limit through the real drop-down: a typed limit in the dialog
+// it opens, and a format a limit cannot size greyed out with the reason as
+// its tooltip.
+TEST_F(MainWindowTest, TheSizeLimitIsChosenInItsDropDown) {
+  QComboBox* limits = nullptr;
+  QComboBox* devices = nullptr;
+  for (QComboBox* c : window->findChildren<QComboBox*>()) {
+    if (c->accessibleName() == "Size limit") limits = c;
+    if (c->accessibleName() == "Device") devices = c;
+  }
+  ASSERT_NE(limits, nullptr);
+  ASSERT_NE(devices, nullptr);
+  devices->setCurrentIndex(devices->findText("Sized"));
+  emit devices->activated(devices->currentIndex());
+  ASSERT_TRUE(limits->isEnabled());
+  QStringList offered;
+  for (int i = 0; i < limits->count(); ++i) offered << limits->itemText(i);
+  EXPECT_EQ(offered, QStringList({"No limit", "8 MB", "10 MB", "25 MB", "50 MB", "100 MB", "Custom\u2026"}));
+
+  QTimer::singleShot(0, [] {
+    auto* dialog = qApp->activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->objectName(), "askText");
+    dialog->findChild<QLineEdit*>()->setText("1.5G");
+    QTest::keyClick(dialog->findChild<QLineEdit*>(), Qt::Key_Return);
+  });
+  limits->setCurrentIndex(limits->count() - 1);
+  emit limits->activated(limits->currentIndex());
+  EXPECT_EQ(limits->currentText(), "1.5 GB");
+  EXPECT_EQ(qtForm->sizeLimit.bytes(), 1500000000);
+
+  const QString usual = limits->toolTip();
+  devices->setCurrentIndex(devices->findText("Fake"));
+  emit devices->activated(devices->currentIndex());
+  EXPECT_FALSE(limits->isEnabled());
+  EXPECT_EQ(limits->toolTip(), "This format holds sound only: its bit rate decides its size");
+  devices->setCurrentIndex(devices->findText("Sized"));
+  emit devices->activated(devices->currentIndex());
+  EXPECT_TRUE(limits->isEnabled());
+  EXPECT_EQ(limits->toolTip(), usual);
+  EXPECT_EQ(limits->currentText(), "1.5 GB");
+}
+
 TEST(PlatformChoiceTest, WaylandFirstInAWaylandSession) {
   struct Case {
     const char *qpa, *waylandDisplay, *sessionType;

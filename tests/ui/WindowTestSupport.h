@@ -34,6 +34,7 @@ inline const char* const kTabOrder[] = {"Add your videos",
                                         "Kbps",
                                         "Resolution",
                                         "Aspect ratio",
+                                        "Size limit",
                                         "Follow us",
                                         "Add your videos"};
 

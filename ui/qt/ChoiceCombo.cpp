@@ -1,5 +1,6 @@
 #include "ui/qt/ChoiceCombo.h"
 
+#include <QCoreApplication>
 #include <QSignalBlocker>
 
 ChoiceCombo::ChoiceCombo(ChoiceList& list, QWidget* parent, QString (*shown)(const std::string&))
@@ -24,4 +25,14 @@ void ChoiceCombo::selectionChanged(const ChoiceList& list) {
   setCurrentIndex(list.itemIndex());
 }
 
-void ChoiceCombo::enabledChanged(const ChoiceList& list) { setEnabled(list.enabled()); }
+void ChoiceCombo::enabledChanged(const ChoiceList& list) {
+  setEnabled(list.enabled());
+  if (!list.whyDisabled().empty()) {
+    if (!showingWhy_) usualToolTip_ = toolTip();
+    showingWhy_ = true;
+    setToolTip(QCoreApplication::translate("ChoiceList", list.whyDisabled().c_str()));
+  } else if (showingWhy_) {
+    showingWhy_ = false;
+    setToolTip(usualToolTip_);
+  }
+}

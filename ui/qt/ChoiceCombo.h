@@ -23,4 +23,8 @@ class ChoiceCombo : public QComboBox, private ChoiceListObserver {
 
   ChoiceList& list_;
   QString (*shown_)(const std::string&);
+  // While the list says why it is greyed out, that is the tooltip; the
+  // usual one comes back with the choices.
+  QString usualToolTip_;
+  bool showingWhy_ = false;
 };

@@ -57,6 +57,7 @@ class MainWindow : public QWidget, public MainWindowView {
   bool ask(const std::string& text, const std::string& yes, const std::string& no) override;
   bool askYesByDefault(const std::string& text, const std::string& yes, const std::string& no) override;
   void showDetails(const std::string& title, const std::string& text) override;
+  std::optional<std::string> askText(const std::string& title, const std::string& label) override;
   void setStatusLine(const std::string& text) override;
   void setWindowCaption(const std::string& text) override;
   bool windowActive() const override;

@@ -45,6 +45,21 @@ void MakeClickable(QLabel* label, const QString& name) {
   label->setCursor(Qt::PointingHandCursor);
 }
 
+// The size limits as the user reads them: the two words translated, the
+// sizes ("25 MB") as they are.
+QString ShownSizeLimit(const std::string& text) {
+  if (text == SizeLimitChoice::kNoLimit) return QCoreApplication::translate("MainWindow", "No limit");
+  if (text == SizeLimitChoice::kCustom) return QCoreApplication::translate("MainWindow", "Custom\u2026");
+  return QString::fromStdString(text);
+}
+
+// Why a size limit does not apply, for lupdate: the combo translates the
+// engine's words in this context.
+[[maybe_unused]] const char* const kSizeLimitReasons[] = {
+    QT_TRANSLATE_NOOP("ChoiceList", "This format holds sound only: its bit rate decides its size"),
+    QT_TRANSLATE_NOOP("ChoiceList", "A DVD's picture and bit rate are fixed by the disc"),
+};
+
 }  // namespace
 
 // caption is the English text (marked for lupdate where the button is
@@ -245,7 +260,12 @@ void MainWindow::buildChoices(TFormMain& form) {
                          "The picture size at most. A smaller video is not enlarged, and the picture keeps its "
                          "shape: black bars fill the rest.")},
       {QT_TRANSLATE_NOOP("MainWindow", "Aspect ratio"), &c.ComboAspectRatio},
+      {QT_TRANSLATE_NOOP("MainWindow", "Size limit"), &form.sizeLimit.list,
+       QT_TRANSLATE_NOOP("MainWindow",
+                         "Each converted file at most this large, for mail or a chat (1 MB = 1,000,000 bytes). "
+                         "The picture gets the most the limit allows, made smaller only when it would look poor."),
+       ShownSizeLimit},
   };
-  for (int i = 0; i < 6; ++i) add(advancedGrid_, options[i], i / 3, i % 3, panelAdvanced_);
+  for (int i = 0; i < 7; ++i) add(advancedGrid_, options[i], i / 4, i % 4, panelAdvanced_);
   advancedGrid_->setRowMinimumHeight(1, 28);  // a little air between the two rows
 }

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -106,6 +107,16 @@ bool MainWindow::ask(const std::string& text, const std::string& yes, const std:
 
 bool MainWindow::askYesByDefault(const std::string& text, const std::string& yes, const std::string& no) {
   return askQuestion(text, yes, no, true);
+}
+
+std::optional<std::string> MainWindow::askText(const std::string& title, const std::string& label) {
+  QInputDialog dialog(this);
+  dialog.setObjectName("askText");
+  dialog.setWindowTitle(Text(title));
+  dialog.setLabelText(Text(label));
+  dialog.setInputMode(QInputDialog::TextInput);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return Std(dialog.textValue());
 }
 
 void MainWindow::showDetails(const std::string& title, const std::string& text) {
