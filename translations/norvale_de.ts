@@ -56,6 +56,17 @@
     </message>
 </context>
 <context>
+    <name>ChoiceList</name>
+    <message>
+        <source>This format holds sound only: its bit rate decides its size</source>
+        <translation>Dieses Format enthält nur Ton: Seine Bitrate bestimmt seine Größe</translation>
+    </message>
+    <message>
+        <source>A DVD&apos;s picture and bit rate are fixed by the disc</source>
+        <translation>Bild und Bitrate einer DVD gibt die Disc fest vor</translation>
+    </message>
+</context>
+<context>
     <name>Devices</name>
     <message>
         <source>iPhone 7 and later</source>
@@ -336,6 +347,14 @@
         <source>cannot write the report %1: %2</source>
         <translation>der Bericht %1 lässt sich nicht schreiben: %2</translation>
     </message>
+    <message>
+        <source>--max-size cannot apply to this format: %1</source>
+        <translation>--max-size passt nicht zu diesem Format: %1</translation>
+    </message>
+    <message>
+        <source>Each file at most %1</source>
+        <translation>Jede Datei höchstens %1</translation>
+    </message>
 </context>
 <context>
     <name>HeadlessOptions</name>
@@ -358,6 +377,10 @@
     <message>
         <source>--report needs a file</source>
         <translation>--report braucht eine Datei</translation>
+    </message>
+    <message>
+        <source>--max-size takes a size such as 25M or 1.5G (or none), not &apos;%1&apos;</source>
+        <translation>--max-size erwartet eine Größe wie 25M oder 1.5G (oder none), nicht &apos;%1&apos;</translation>
     </message>
 </context>
 <context>
@@ -608,6 +631,18 @@
         <source>%1 files are already in the list and were not added again: %2.</source>
         <translation>%1 Dateien sind schon in der Liste und wurden nicht noch einmal hinzugefügt: %2.</translation>
     </message>
+    <message>
+        <source>Size limit</source>
+        <translation>Größenlimit</translation>
+    </message>
+    <message>
+        <source>The largest file to make, e.g. 25 MB or 1.5 GB:</source>
+        <translation>Größte Datei, die entstehen soll, z. B. 25 MB oder 1.5 GB:</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a size. Write a number with MB or GB, e.g. 25 MB.</source>
+        <translation>„%1“ ist keine Größe. Schreiben Sie eine Zahl mit MB oder GB, z. B. 25 MB.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -746,6 +781,22 @@
     <message>
         <source>Copy</source>
         <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>No limit</source>
+        <translation>Kein Limit</translation>
+    </message>
+    <message>
+        <source>Custom…</source>
+        <translation>Eigenes …</translation>
+    </message>
+    <message>
+        <source>Size limit</source>
+        <translation>Größenlimit</translation>
+    </message>
+    <message>
+        <source>Each converted file at most this large, for mail or a chat (1 MB = 1,000,000 bytes). The picture gets the most the limit allows, made smaller only when it would look poor.</source>
+        <translation>Jede umgewandelte Datei höchstens so groß, für E-Mail oder Chat (1 MB = 1.000.000 Bytes). Das Bild bekommt so viel, wie das Limit erlaubt, und wird nur verkleinert, wenn es sonst schlecht aussähe.</translation>
     </message>
 </context>
 <context>
@@ -1104,6 +1155,18 @@ um diese Optionen zu ändern</translation>
         <source>Done (already converted)</source>
         <translation>Fertig (bereits umgewandelt)</translation>
     </message>
+    <message>
+        <source>The file does not say how long it is, so it cannot be fitted under a size limit</source>
+        <translation>Die Datei gibt ihre Länge nicht an, daher kann sie nicht unter ein Größenlimit gebracht werden</translation>
+    </message>
+    <message>
+        <source>This format holds sound only: its bit rate decides its size</source>
+        <translation>Dieses Format enthält nur Ton: Seine Bitrate bestimmt seine Größe</translation>
+    </message>
+    <message>
+        <source>A DVD&apos;s picture and bit rate are fixed by the disc</source>
+        <translation>Bild und Bitrate einer DVD gibt die Disc fest vor</translation>
+    </message>
 </context>
 <context>
     <name>SuggestPlayer</name>
@@ -1361,6 +1424,24 @@ um diese Optionen zu ändern</translation>
         <source>                        stopped), reason, seconds, bytes_in, bytes_out
 </source>
         <translation>                        failed, stopped), reason, seconds, bytes_in, bytes_out
+</translation>
+    </message>
+    <message>
+        <source>  --max-size SIZE       make each file at most SIZE: 25M, 1.5G, 800k (1 MB is
+</source>
+        <translation>  --max-size GRÖSSE     jede Datei höchstens GRÖSSE groß: 25M, 1.5G, 800k (1 MB
+</translation>
+    </message>
+    <message>
+        <source>                        1,000,000 bytes; MiB and GiB too); the picture gets the
+</source>
+        <translation>                        sind 1.000.000 Bytes; auch MiB und GiB); das Bild bekommt
+</translation>
+    </message>
+    <message>
+        <source>                        most the size allows; &quot;none&quot; for no limit
+</source>
+        <translation>                        so viel, wie die Größe erlaubt; &quot;none&quot; für kein Limit
 </translation>
     </message>
 </context>

@@ -56,6 +56,17 @@
     </message>
 </context>
 <context>
+    <name>ChoiceList</name>
+    <message>
+        <source>This format holds sound only: its bit rate decides its size</source>
+        <translation>Ce format ne contient que du son : son débit décide de sa taille</translation>
+    </message>
+    <message>
+        <source>A DVD&apos;s picture and bit rate are fixed by the disc</source>
+        <translation>L’image et le débit d’un DVD sont fixés par le disque</translation>
+    </message>
+</context>
+<context>
     <name>Devices</name>
     <message>
         <source>iPhone 7 and later</source>
@@ -336,6 +347,14 @@
         <source>cannot write the report %1: %2</source>
         <translation>impossible d&apos;écrire le rapport %1 : %2</translation>
     </message>
+    <message>
+        <source>--max-size cannot apply to this format: %1</source>
+        <translation>--max-size ne s’applique pas à ce format : %1</translation>
+    </message>
+    <message>
+        <source>Each file at most %1</source>
+        <translation>Chaque fichier au plus %1</translation>
+    </message>
 </context>
 <context>
     <name>HeadlessOptions</name>
@@ -358,6 +377,10 @@
     <message>
         <source>--report needs a file</source>
         <translation>--report demande un fichier</translation>
+    </message>
+    <message>
+        <source>--max-size takes a size such as 25M or 1.5G (or none), not &apos;%1&apos;</source>
+        <translation>--max-size attend une taille comme 25M ou 1.5G (ou none), pas « %1 »</translation>
     </message>
 </context>
 <context>
@@ -608,6 +631,18 @@
         <source>%1 files are already in the list and were not added again: %2.</source>
         <translation>%1 fichiers sont déjà dans la liste et n&apos;ont pas été ajoutés une seconde fois&#xa0;: %2.</translation>
     </message>
+    <message>
+        <source>Size limit</source>
+        <translation>Taille maximale</translation>
+    </message>
+    <message>
+        <source>The largest file to make, e.g. 25 MB or 1.5 GB:</source>
+        <translation>Le plus gros fichier à créer, par ex. 25 MB ou 1.5 GB :</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a size. Write a number with MB or GB, e.g. 25 MB.</source>
+        <translation>« %1 » n’est pas une taille. Écrivez un nombre avec MB ou GB, par ex. 25 MB.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -746,6 +781,22 @@
     <message>
         <source>Copy</source>
         <translation>Copier</translation>
+    </message>
+    <message>
+        <source>No limit</source>
+        <translation>Sans limite</translation>
+    </message>
+    <message>
+        <source>Custom…</source>
+        <translation>Personnalisée…</translation>
+    </message>
+    <message>
+        <source>Size limit</source>
+        <translation>Taille maximale</translation>
+    </message>
+    <message>
+        <source>Each converted file at most this large, for mail or a chat (1 MB = 1,000,000 bytes). The picture gets the most the limit allows, made smaller only when it would look poor.</source>
+        <translation>Chaque fichier converti au plus de cette taille, pour un courriel ou une messagerie (1 MB = 1 000 000 octets). L’image reçoit tout ce que la limite permet et n’est réduite que si elle serait sinon de piètre qualité.</translation>
     </message>
 </context>
 <context>
@@ -1104,6 +1155,18 @@ pour modifier ces options</translation>
         <source>Done (already converted)</source>
         <translation>Terminé (déjà converti)</translation>
     </message>
+    <message>
+        <source>The file does not say how long it is, so it cannot be fitted under a size limit</source>
+        <translation>Le fichier n’indique pas sa durée : il ne peut donc pas tenir sous une taille maximale</translation>
+    </message>
+    <message>
+        <source>This format holds sound only: its bit rate decides its size</source>
+        <translation>Ce format ne contient que du son : son débit décide de sa taille</translation>
+    </message>
+    <message>
+        <source>A DVD&apos;s picture and bit rate are fixed by the disc</source>
+        <translation>L’image et le débit d’un DVD sont fixés par le disque</translation>
+    </message>
 </context>
 <context>
     <name>SuggestPlayer</name>
@@ -1361,6 +1424,24 @@ pour modifier ces options</translation>
         <source>                        stopped), reason, seconds, bytes_in, bytes_out
 </source>
         <translation>                        failed, stopped), reason, seconds, bytes_in, bytes_out
+</translation>
+    </message>
+    <message>
+        <source>  --max-size SIZE       make each file at most SIZE: 25M, 1.5G, 800k (1 MB is
+</source>
+        <translation>  --max-size TAILLE     chaque fichier au plus TAILLE : 25M, 1.5G, 800k (1 MB vaut
+</translation>
+    </message>
+    <message>
+        <source>                        1,000,000 bytes; MiB and GiB too); the picture gets the
+</source>
+        <translation>                        1 000 000 octets ; MiB et GiB aussi) ; l’image reçoit
+</translation>
+    </message>
+    <message>
+        <source>                        most the size allows; &quot;none&quot; for no limit
+</source>
+        <translation>                        tout ce que la taille permet ; « none » : sans limite
 </translation>
     </message>
 </context>

@@ -249,6 +249,33 @@ TEST_F(HeadlessTest, UsageErrorsNameWhatIsOffered) {
   EXPECT_EQ(Norvale({"--headless"}).exitCode, 2);
   EXPECT_EQ(Norvale({"--headless", "--output", "", "x.avi"}).exitCode, 2);
   EXPECT_EQ(Norvale({"--headless", ""}).exitCode, 2);
+
+  Result size = Norvale({"--headless", "--device", "iPad", "--max-size", "lots", "x.avi"});
+  EXPECT_EQ(size.exitCode, 2);
+  EXPECT_NE(size.output.find("--max-size takes a size such as 25M or 1.5G (or none), not 'lots'"), std::string::npos)
+      << size.output;
+  Result sound = Norvale({"--headless", "--device", "MP3 audio", "--max-size", "5M", "x.avi"});
+  EXPECT_EQ(sound.exitCode, 2);
+  EXPECT_NE(sound.output.find("--max-size cannot apply to this format: This format holds sound only"),
+            std::string::npos)
+      << sound.output;
+}
+
+// A limit given on the command line: said, met, and the file still whole.
+TEST_F(HeadlessTest, MaxSizeMakesEachFileFit) {
+  std::string clip = dir + "busy.mkv";
+  Result made = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                            "mandelbrot=s=640x360:r=25,noise=alls=8:allf=t", "-f", "lavfi", "-i", "sine", "-t", "4",
+                            "-c:v", "libx264", "-preset", "ultrafast", "-crf", "16", "-c:a", "flac", clip});
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  Result r = Norvale({"--headless", "--device", "iPhone 7 and later", "--max-size", "300k", "--output", dir + "out",
+                      clip});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("Each file at most 300 kB"), std::string::npos) << r.output;
+  const auto size = fs::file_size(dir + "out/busy.mp4");
+  EXPECT_LE(size, 300000u);
+  EXPECT_GE(size, 255000u);
+  EXPECT_EQ(Probe(dir + "out/busy.mp4", "stream=codec_name"), "codec_name=h264\ncodec_name=aac\n");
 }
 
 // Runs Norvale with standard input read from a file (a pipe's writer would
