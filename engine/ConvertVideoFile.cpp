@@ -17,6 +17,7 @@
 #include "engine/OutputCheck.h"
 #include "engine/OutputFile.h"
 #include "engine/PassFolder.h"
+#include "engine/PreviewStretch.h"
 #include "engine/SizeLimit.h"
 #include "engine/SourceCheck.h"
 
@@ -87,6 +88,10 @@ std::string OutputArgumentIn(const std::vector<std::string>& argv, const std::st
   return path;
 }
 
+// The longest key-frame interval of the sources a preview copies from
+// (x264's default is 250 frames: 10 s at 25 fps).
+constexpr double kKeyFrameSlackSeconds = 10;
+
 // Chunks read in one go before the worker looks at stop and stall again, so
 // a converter that floods its pipe cannot keep a stop waiting.
 constexpr int kChunksPerWake = 16;
@@ -150,7 +155,8 @@ struct DownloadQueueThread::Job {
   std::string converter;    // the program found for exe; empty when none
   EngineSettings settings;  // saveTo already made usable
   std::string destination;
-  std::optional<platform::MediaInfo> sourceInfo;
+  std::optional<platform::MediaInfo> sourceInfo;   // for a preview, as long as its stretch
+  std::optional<platform::MediaInfo> wholeSource;  // a preview's source as it is
   DeviceTraits traits;
   ConversionPlan plan;
   std::vector<std::string> argv;
@@ -163,6 +169,10 @@ struct DownloadQueueThread::Job {
   bool shrunk = false;  // encoded once more after an output over the limit
   // The first pass's statistics, when the limit is met in two passes.
   PassFolder passes;
+  // A preview: how long, and (once the source's length is known) which
+  // stretch of it.
+  double previewSeconds = 0;
+  PreviewStretch stretch;
   // --resume: the output of an earlier run is in place (destination names
   // it); nothing is converted.
   bool alreadyConverted = false;
@@ -204,7 +214,12 @@ void DownloadQueueThread::prepareJob(Job& job) {
   // SaveOriginal and SaveOriginalTo only matter for sources that are not
   // local files, and every job here is one (see writeCommandFile).
   job.settings = env.settings();
+  std::string ownFolder;
+  info.locked_getCurrentPreview(job.previewSeconds, ownFolder);
+  if (!ownFolder.empty()) job.settings.saveTo = ownFolder;
   job.settings.saveTo = UsableOutputFolder(job.settings.saveTo);
+  // A preview is never taken for the converted file, nor recorded as one.
+  if (job.previewSeconds > 0) job.settings.resume = false;
 
   info.locked_setProgress(true, 0, 0);
   info.locked_setCurrAction("Converting video file");
@@ -228,7 +243,7 @@ void DownloadQueueThread::prepareJob(Job& job) {
     CONVERT_LOG("already converted, recorded as %s", job.destination.c_str());
   } else {
     std::string nameError;
-    if (!getDestinationName(job.source, job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
+    if (!getDestinationName(namingSource(job), job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
                             nameError))
       job.fail(info, nameError);
   }
@@ -270,6 +285,7 @@ void DownloadQueueThread::planConversion(Job& job) {
 
   // The decisions about this source on this device; without a probe, what is
   // safe for any source.
+  if (job.ok && job.previewSeconds > 0) cutStretch(job);
   if (job.ok && job.traits.maxBytes > 0) planForSize(job);
   job.plan =
       MakeConversionPlan(job.sourceInfo ? &*job.sourceInfo : nullptr, job.sizePlan ? job.sizePlan->traits : job.traits);
@@ -314,6 +330,12 @@ void DownloadQueueThread::planConversion(Job& job) {
     if (encode && job.passedFd >= 0 && IsFfmpeg(job.converter)) NameTheContainer(*encode, job.outputArgument, job.ext);
     job.encodeArgv = encode.value_or(std::vector<std::string>{});
   }
+  if (built) CutInput(*built, job.stretch);
+  // A copy starts at the key frame before the stretch: its output may run
+  // longer by up to a key-frame interval.
+  if (built && job.copied && job.wholeSource && !job.stretch.whole)
+    job.sourceInfo = AsStretch(*job.wholeSource, job.stretch, kKeyFrameSlackSeconds);
+  if (!job.encodeArgv.empty()) CutInput(job.encodeArgv, job.stretch);
   if (job.copied)
     CONVERT_LOG("the source fits the format: its streams are copied");
   else if (!whyEncoded.empty())
@@ -438,6 +460,26 @@ void DownloadQueueThread::checkOutput(Job& job) {
   }
 }
 
+std::string DownloadQueueThread::namingSource(const Job& job) {
+  return job.previewSeconds > 0 ? PreviewNamingSource(job.source) : job.source;
+}
+
+void DownloadQueueThread::cutStretch(Job& job) {
+  const std::optional<double> seconds = job.sourceInfo ? job.sourceInfo->duration : std::nullopt;
+  if (!seconds || *seconds <= 0) {
+    job.fail(*threadInfo, "The file does not say how long it is, so no stretch of it can be previewed");
+    return;
+  }
+  job.stretch = StretchOf(*seconds, job.previewSeconds);
+  if (job.stretch.whole) return;
+  CONVERT_LOG("preview of %.3f s from %.3f s", job.stretch.length, job.stretch.start);
+  // The limit the whole file would get, by the stretch's share of it, so the
+  // preview shows the whole file's quality.
+  job.traits.maxBytes = StretchLimit(job.traits.maxBytes, job.stretch, *seconds);
+  job.wholeSource = job.sourceInfo;
+  job.sourceInfo = AsStretch(*job.sourceInfo, job.stretch);
+}
+
 void DownloadQueueThread::planForSize(Job& job) {
   const std::optional<double> seconds = job.sourceInfo ? job.sourceInfo->duration : std::nullopt;
   if (!seconds || *seconds <= 0) {
@@ -468,7 +510,8 @@ void DownloadQueueThread::commitOutput(Job& job) {
       // replaced the file that was to be overwritten: a new name, never
       // theirs (with overwrite on, perhaps another file from before).
       CONVERT_LOG("%s appeared meanwhile, choosing again", job.destination.c_str());
-      if (!getDestinationName(job.source, job.ext, job.settings.saveTo, job.settings.overwrite, job.destination, why))
+      if (!getDestinationName(namingSource(job), job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
+                              why))
         job.fail(info, why);
     } else {
       job.fail(info, "Could not save " + job.destination + ": " + why);
@@ -571,7 +614,8 @@ void DownloadQueueThread::finishJob(Job& job) {
   if (job.alreadyConverted) {
     info.locked_setStatusMsg(kAlreadyConvertedStatus);
   } else if (job.ok) {
-    info.locked_setStatusMsg(DoneStatus(job.copied, job.plan.subtitlesLeftOut));
+    info.locked_setStatusMsg(job.copied && !job.stretch.whole ? std::string(kCopiedStretchStatus)
+                                                              : DoneStatus(job.copied, job.plan.subtitlesLeftOut));
   } else if (stopRequested.load()) {
     // The user (or the end of the program) asked for it: no error.
     info.locked_setStatusMsg("Stopped");

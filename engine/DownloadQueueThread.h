@@ -101,6 +101,10 @@ class DownloadQueueThread {
   void runConversion(Job& job);   // the converter, judged by its end and its words
   // A size limit: how the source fits under it, or why it cannot.
   void planForSize(Job& job);
+  // A preview: the stretch to convert, and the source seen as that stretch.
+  void cutStretch(Job& job);
+  // The name the output's name is made from: a preview's is told apart.
+  static std::string namingSource(const Job& job);
   // An encode at the size plan's rates, in two passes where the encoder
   // has them.
   void runSizedPasses(Job& job);

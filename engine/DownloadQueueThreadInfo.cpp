@@ -100,6 +100,12 @@ std::string DownloadQueueThreadInfo::locked_getCurrentTraits() {
   return currVideo ? currVideo->traits : std::string();
 }
 
+void DownloadQueueThreadInfo::locked_getCurrentPreview(double& seconds, std::string& folder) {
+  AccessorScope scope(this, "locked_getCurrentPreview", __LINE__);
+  seconds = currVideo ? currVideo->previewSeconds : 0;
+  folder = currVideo ? currVideo->outputFolder : std::string();
+}
+
 bool DownloadQueueThreadInfo::locked_isCurrVideoALocalFile() {
   AccessorScope scope(this, "locked_isCurrVideoALocalFile", __LINE__);
   bool result = currVideo && currVideo->isLocalFile;

@@ -40,6 +40,9 @@ class DownloadQueueThreadInfo {
   void locked_getCurrentConvertOptions(std::string& exe, std::string& cmd, std::string& ext);
   // The job's device traits (MyVideo::traits); empty without a job.
   std::string locked_getCurrentTraits();
+  // The job's preview length (0 for a whole file) and its own output
+  // folder (empty: the settings').
+  void locked_getCurrentPreview(double& seconds, std::string& folder);
   bool locked_isCurrVideoALocalFile();
   int32_t locked_getSiteID();
   std::string locked_getSavedAsFilename();

@@ -12,6 +12,10 @@ inline constexpr const char* kAlreadyConvertedStatus = "Done (already converted)
 
 // The final status of a job that succeeded, with what the user should know
 // about it.
+// A preview copied from a source that already fits: it starts at the key
+// frame before the stretch, not on its first second.
+inline constexpr char kCopiedStretchStatus[] = "Done (copied, cut at a key frame)";
+
 inline std::string DoneStatus(bool copied, bool subtitlesLeftOut) {
   if (copied && subtitlesLeftOut) return "Done (copied, no quality lost; subtitles not kept)";
   if (copied) return kCopiedStatus;

@@ -14,6 +14,8 @@ struct MyVideo {
   std::string cmd;              // argument template with @INPUT@ and @OUTPUT@ still in it
   std::string ext;              // output extension, with or without its dot
   std::string traits;           // what the device takes (DeviceTraits words)
+  double previewSeconds = 0;    // > 0: only that stretch of the middle, as "NAME (preview).EXT"
+  std::string outputFolder;     // where the output goes; empty: the settings' folder
   bool done = false;            // the main window has handled the job's end
   bool queued = true;           // still waiting; cleared when a worker takes it
   bool isLocalFile = false;     // the source is a file on this machine

@@ -18,6 +18,8 @@ namespace {
     NORVALE_TR_NOOP("Status", "Done (subtitles not kept)"),
     NORVALE_TR_NOOP("Status", "Done (copied, no quality lost; subtitles not kept)"),
     NORVALE_TR_NOOP("Status", "Done (already converted)"),
+    NORVALE_TR_NOOP("Status", "Done (copied, cut at a key frame)"),
+    NORVALE_TR_NOOP("Status", "The file does not say how long it is, so no stretch of it can be previewed"),
     NORVALE_TR_NOOP("Status", "Problem handling video"),
     NORVALE_TR_NOOP("Status", "The converter stopped making progress"),
     NORVALE_TR_NOOP("Status", "Lost track of the converter"),

@@ -183,8 +183,8 @@ void TFormMain::SizeLimitPicked() {
   if (typed && sizeLimit.choose(*typed)) return;
   sizeLimit.restore();
   if (typed)
-    ShowWarning("%s", Arg(Tr("MainForm", "\"%1\" is not a size. Write a number with MB or GB, e.g. 25 MB."), {*typed})
-                          .c_str());
+    ShowWarning(
+        "%s", Arg(Tr("MainForm", "\"%1\" is not a size. Write a number with MB or GB, e.g. 25 MB."), {*typed}).c_str());
 }
 
 bool TFormMain::FormCloseQuery() {
