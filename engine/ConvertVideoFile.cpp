@@ -187,7 +187,7 @@ void DownloadQueueThread::ConvertVideoFile() {
   runConversion(job);
   checkOutput(job);
   commitOutput(job);
-  writeCommandFile(job);
+  keepCommandWhenSourceGone(job);
   finishJob(job);
 }
 
@@ -202,7 +202,7 @@ void DownloadQueueThread::prepareJob(Job& job) {
 
   // A copy: a change in the settings dialog does not reach a running job.
   // SaveOriginal and SaveOriginalTo only matter for sources that are not
-  // local files, and every job here is one (see writeCommandFile).
+  // local files, and every job here is one (see keepCommandWhenSourceGone).
   job.settings = env.settings();
   job.settings.saveTo = UsableOutputFolder(job.settings.saveTo);
 
@@ -228,8 +228,8 @@ void DownloadQueueThread::prepareJob(Job& job) {
     CONVERT_LOG("already converted, recorded as %s", job.destination.c_str());
   } else {
     std::string nameError;
-    if (!getDestinationName(job.source, job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
-                            nameError))
+    if (!chooseDestination(job.source, job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
+                           nameError))
       job.fail(info, nameError);
   }
   CONVERT_LOG("name: %s", job.destination.c_str());
@@ -409,7 +409,7 @@ bool DownloadQueueThread::runPass(Job& job, const std::vector<std::string>& argv
 
 void DownloadQueueThread::checkOutput(Job& job) {
   if (!job.ok) return;
-  std::string why = verifyOutput(job.temporary.path(), job.sourceInfo, job.cmd, &job.outputSeconds);
+  std::string why = probeOutputProblem(job.temporary.path(), job.sourceInfo, job.cmd, &job.outputSeconds);
   const int64_t limit = job.traits.maxBytes;
   const int64_t size = FileSizeOf(job.temporary.path());
   if (why.empty() && limit > 0 && size > limit && !job.shrunk && job.sizePlan && job.sourceInfo &&
@@ -427,7 +427,7 @@ void DownloadQueueThread::checkOutput(Job& job) {
       job.copied = false;
       runSizedPasses(job);
       if (!job.ok) return;
-      why = verifyOutput(job.temporary.path(), job.sourceInfo, job.cmd, &job.outputSeconds);
+      why = probeOutputProblem(job.temporary.path(), job.sourceInfo, job.cmd, &job.outputSeconds);
     }
   }
   if (why.empty() && limit > 0 && FileSizeOf(job.temporary.path()) > limit)
@@ -468,7 +468,7 @@ void DownloadQueueThread::commitOutput(Job& job) {
       // replaced the file that was to be overwritten: a new name, never
       // theirs (with overwrite on, perhaps another file from before).
       CONVERT_LOG("%s appeared meanwhile, choosing again", job.destination.c_str());
-      if (!getDestinationName(job.source, job.ext, job.settings.saveTo, job.settings.overwrite, job.destination, why))
+      if (!chooseDestination(job.source, job.ext, job.settings.saveTo, job.settings.overwrite, job.destination, why))
         job.fail(info, why);
     } else {
       job.fail(info, "Could not save " + job.destination + ": " + why);
@@ -510,7 +510,7 @@ void DownloadQueueThread::findUnrecordedOutput(Job& job) {
   if (env.files->stat(expected, false, &there) != 0 || !there.regular || !ChangedBeforeRunStart(there.id) ||
       SameFile(expected, job.source))
     return;
-  if (!verifyOutput(expected, job.sourceInfo, job.cmd, &job.outputSeconds).empty()) return;
+  if (!probeOutputProblem(expected, job.sourceInfo, job.cmd, &job.outputSeconds).empty()) return;
   if (job.traits.maxBytes > 0 && FileSizeOf(expected) > job.traits.maxBytes) return;
   CONVERT_LOG("already converted as %s, not recorded", expected.c_str());
   job.destination = expected;
@@ -531,7 +531,7 @@ void DownloadQueueThread::recordOutput(Job& job) {
                 std::error_code(e, std::generic_category()).message().c_str());
 }
 
-void DownloadQueueThread::writeCommandFile(Job& job) {
+void DownloadQueueThread::keepCommandWhenSourceGone(Job& job) {
   // Moving or deleting the source applies only to sources that are not
   // local files; every job is a local file, and a source is never deleted.
   if (!job.ok || FileSizeOf(job.source) > 0) return;
@@ -677,8 +677,9 @@ DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::v
   return run;
 }
 
-std::string DownloadQueueThread::verifyOutput(const std::string& path, const std::optional<platform::MediaInfo>& source,
-                                              const std::string& cmd, std::optional<double>* seconds) {
+std::string DownloadQueueThread::probeOutputProblem(const std::string& path,
+                                                    const std::optional<platform::MediaInfo>& source,
+                                                    const std::string& cmd, std::optional<double>* seconds) {
   int64_t size = FileSizeOf(path);
   if (size < 0) return "The converter wrote no output file";
   if (size == 0) return "The converter wrote an empty file";
@@ -693,5 +694,5 @@ std::string DownloadQueueThread::verifyOutput(const std::string& path, const std
     return "The converter wrote an incomplete file";
   }
   if (seconds) *seconds = output->duration;
-  return CheckConvertedMedia(source ? &*source : nullptr, *output, cmd);
+  return OutputProblem(source ? &*source : nullptr, *output, cmd);
 }

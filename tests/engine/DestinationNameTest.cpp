@@ -48,7 +48,7 @@ struct Worker {
   std::string choose(const std::string& source, const std::string& folder, bool overwrite,
                      const std::string& ext = ".mp4") {
     std::string destination, error;
-    if (!thread.getDestinationName(source, ext, folder, overwrite, destination, error)) return "error: " + error;
+    if (!thread.chooseDestination(source, ext, folder, overwrite, destination, error)) return "error: " + error;
     return destination;
   }
 };
