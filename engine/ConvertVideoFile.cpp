@@ -460,8 +460,11 @@ void DownloadQueueThread::commitOutput(Job& job) {
     CommitResult result = CommitResult::DestinationExists;
     // Checked again just before the move: whatever happened meanwhile, the
     // source is never replaced.
-    if (!SameFile(job.destination, job.source))
-      result = job.temporary.commit(job.destination, replaceable ? &*replaceable : nullptr, &why);
+    if (!SameFile(job.destination, job.source)) {
+      platform::Status committed = job.temporary.commit(job.destination, replaceable ? &*replaceable : nullptr);
+      result = ResultOf(committed);
+      why = committed.message();
+    }
     if (result == CommitResult::Committed) break;
     if (result == CommitResult::DestinationExists && attempt + 1 < kCommitAttempts) {
       // Another program created the name while the converter ran, or
@@ -547,10 +550,8 @@ void DownloadQueueThread::keepCommandWhenSourceGone(Job& job) {
   if (job.settings.overwrite && env.files->stat(commandFile, false, &there) == 0 && there.regular &&
       ChangedBeforeRunStart(there.id))
     old = there.id;
-  std::string why;
-  if (WriteWholeFile(*env.files, commandFile, ShellJoin(*shown) + "\n", old ? &*old : nullptr, &why) !=
-      CommitResult::Committed)
-    CONVERT_LOG("command file %s not written: %s", commandFile.c_str(), why.c_str());
+  platform::Status written = WriteWholeFile(*env.files, commandFile, ShellJoin(*shown) + "\n", old ? &*old : nullptr);
+  if (!written.ok()) CONVERT_LOG("command file %s not written: %s", commandFile.c_str(), written.message().c_str());
 }
 
 void DownloadQueueThread::finishJob(Job& job) {

@@ -125,9 +125,8 @@ bool TFormMain::WriteQueueNow(bool evenIfSame) {
     if (job && !job->done) files.push_back(job->url);
   }
   if (files == savedFiles_ && !evenIfSame) return true;
-  std::string error;
-  if (!savedQueue_->write(files, &error)) {
-    if (!queueWriteFailed_) DebugLog(LOG_GENERAL, "TFormMain::WriteQueueNow: %s", error.c_str());
+  if (platform::Status written = savedQueue_->write(files); !written.ok()) {
+    if (!queueWriteFailed_) DebugLog(LOG_GENERAL, "TFormMain::WriteQueueNow: %s", written.message().c_str());
     queueWriteFailed_ = true;
     queueDirty_ = true;  // tried again at the next tick
     return false;
