@@ -62,17 +62,6 @@ void TFormMain::OpenSavedQueue(SavedQueueContents* saved) {
   if (where.empty()) savedQueue_.reset();
 }
 
-namespace {
-
-// The file name, for a question that names files: the folders would make
-// the box as wide as the screen.
-std::string FileNameOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 void TFormMain::OfferSavedQueue(const std::vector<std::string>& saved) {
   if (!saved.empty()) {
     std::string question = saved.size() == 1
@@ -81,7 +70,7 @@ void TFormMain::OfferSavedQueue(const std::vector<std::string>& saved) {
     // The user decides on these files: the first few by name.
     constexpr size_t kNamed = 5;
     question += "\n";
-    for (size_t i = 0; i < saved.size() && i < kNamed; ++i) question += "\n" + FileNameOf(saved[i]);
+    for (size_t i = 0; i < saved.size() && i < kNamed; ++i) question += "\n" + FileNameOfPath(saved[i]);
     if (saved.size() > kNamed)
       question += "\n" + Arg(Tr("MainForm", "and %1 more"), {std::to_string(saved.size() - kNamed)});
     // Yes keeps the user's files: Enter must not throw them away.
