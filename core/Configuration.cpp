@@ -253,12 +253,12 @@ bool Configuration::SaveToRegistry() {
     }
   }
   platform::IniSettingsStore store(SettingsPath(), "Preferences");
-  bool ok = store.save(values);
-  lastSaveError_ = store.lastError();
-  if (!ok)
+  platform::Status saved = store.save(values);
+  lastSaveError_ = saved.message();
+  if (!saved.ok())
     DebugLog(LOG_GENERAL, "Configuration::SaveToRegistry: could not write %s (%s)", store.path().c_str(),
              lastSaveError_.c_str());
-  return ok;
+  return saved.ok();
 }
 
 std::string Configuration::NotSavedText() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SettingDefaults.h"
 #include "platform/Mutex.h"
 #include "platform/RecursiveLock.h"
 #include "platform/ThreadAnnotations.h"
@@ -37,7 +38,7 @@ struct Preferences {
   bool SaveOriginal = false;
   int32_t ConvertTo = -1;
   int32_t MaxThreads = DefaultMaxThreads();  // 1..10
-  bool OverwriteOutputFile = true;
+  bool OverwriteOutputFile = kOverwriteOutputFileByDefault;
   int32_t DownloadVideoQuality = 4;
   bool AcceptedDisclaimer = false;
   bool SuggestPlayerMP4 = true;

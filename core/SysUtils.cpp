@@ -70,6 +70,11 @@ void AddTrailingBackslash(std::string& path) {
   if (path.empty() || path.back() != '/') path += '/';
 }
 
+std::string FileNameOfPath(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 int64_t FileSizeOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) return -1;

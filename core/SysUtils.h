@@ -18,6 +18,10 @@ std::string ReplaceAll(const std::string& text, const std::string& search, const
 // Makes a folder path end in the separator; an empty path becomes "/".
 void AddTrailingBackslash(std::string& path);
 
+// The file-name part of a path (all of it when it has no "/"): what a row or
+// a question shows, where the folders would only take room.
+std::string FileNameOfPath(const std::string& path);
+
 // Size in bytes of a file (or any other entry, symlinks not followed when they
 // dangle); -1 when there is no such entry.
 int64_t FileSizeOf(const std::string& path);

@@ -197,7 +197,7 @@ void DownloadQueueThread::ConvertVideoFile() {
   runConversion(job);
   checkOutput(job);
   commitOutput(job);
-  writeCommandFile(job);
+  keepCommandWhenSourceGone(job);
   finishJob(job);
 }
 
@@ -212,7 +212,7 @@ void DownloadQueueThread::prepareJob(Job& job) {
 
   // A copy: a change in the settings dialog does not reach a running job.
   // SaveOriginal and SaveOriginalTo only matter for sources that are not
-  // local files, and every job here is one (see writeCommandFile).
+  // local files, and every job here is one (see keepCommandWhenSourceGone).
   job.settings = env.settings();
   std::string ownFolder;
   info.locked_getCurrentPreview(job.previewSeconds, ownFolder);
@@ -243,7 +243,7 @@ void DownloadQueueThread::prepareJob(Job& job) {
     CONVERT_LOG("already converted, recorded as %s", job.destination.c_str());
   } else {
     std::string nameError;
-    if (!getDestinationName(namingSource(job), job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
+    if (!chooseDestination(namingSource(job), job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
                             nameError))
       job.fail(info, nameError);
   }
@@ -431,7 +431,7 @@ bool DownloadQueueThread::runPass(Job& job, const std::vector<std::string>& argv
 
 void DownloadQueueThread::checkOutput(Job& job) {
   if (!job.ok) return;
-  std::string why = verifyOutput(job.temporary.path(), job.sourceInfo, job.cmd, &job.outputSeconds);
+  std::string why = probeOutputProblem(job.temporary.path(), job.sourceInfo, job.cmd, &job.outputSeconds);
   const int64_t limit = job.traits.maxBytes;
   const int64_t size = FileSizeOf(job.temporary.path());
   if (why.empty() && limit > 0 && size > limit && !job.shrunk && job.sizePlan && job.sourceInfo &&
@@ -449,7 +449,7 @@ void DownloadQueueThread::checkOutput(Job& job) {
       job.copied = false;
       runSizedPasses(job);
       if (!job.ok) return;
-      why = verifyOutput(job.temporary.path(), job.sourceInfo, job.cmd, &job.outputSeconds);
+      why = probeOutputProblem(job.temporary.path(), job.sourceInfo, job.cmd, &job.outputSeconds);
     }
   }
   if (why.empty() && limit > 0 && FileSizeOf(job.temporary.path()) > limit)
@@ -502,15 +502,18 @@ void DownloadQueueThread::commitOutput(Job& job) {
     CommitResult result = CommitResult::DestinationExists;
     // Checked again just before the move: whatever happened meanwhile, the
     // source is never replaced.
-    if (!SameFile(job.destination, job.source))
-      result = job.temporary.commit(job.destination, replaceable ? &*replaceable : nullptr, &why);
+    if (!SameFile(job.destination, job.source)) {
+      platform::Status committed = job.temporary.commit(job.destination, replaceable ? &*replaceable : nullptr);
+      result = ResultOf(committed);
+      why = committed.message();
+    }
     if (result == CommitResult::Committed) break;
     if (result == CommitResult::DestinationExists && attempt + 1 < kCommitAttempts) {
       // Another program created the name while the converter ran, or
       // replaced the file that was to be overwritten: a new name, never
       // theirs (with overwrite on, perhaps another file from before).
       CONVERT_LOG("%s appeared meanwhile, choosing again", job.destination.c_str());
-      if (!getDestinationName(namingSource(job), job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
+      if (!chooseDestination(namingSource(job), job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
                               why))
         job.fail(info, why);
     } else {
@@ -553,7 +556,7 @@ void DownloadQueueThread::findUnrecordedOutput(Job& job) {
   if (env.files->stat(expected, false, &there) != 0 || !there.regular || !ChangedBeforeRunStart(there.id) ||
       SameFile(expected, job.source))
     return;
-  if (!verifyOutput(expected, job.sourceInfo, job.cmd, &job.outputSeconds).empty()) return;
+  if (!probeOutputProblem(expected, job.sourceInfo, job.cmd, &job.outputSeconds).empty()) return;
   if (job.traits.maxBytes > 0 && FileSizeOf(expected) > job.traits.maxBytes) return;
   CONVERT_LOG("already converted as %s, not recorded", expected.c_str());
   job.destination = expected;
@@ -574,7 +577,7 @@ void DownloadQueueThread::recordOutput(Job& job) {
                 std::error_code(e, std::generic_category()).message().c_str());
 }
 
-void DownloadQueueThread::writeCommandFile(Job& job) {
+void DownloadQueueThread::keepCommandWhenSourceGone(Job& job) {
   // Moving or deleting the source applies only to sources that are not
   // local files; every job is a local file, and a source is never deleted.
   if (!job.ok || FileSizeOf(job.source) > 0) return;
@@ -590,10 +593,8 @@ void DownloadQueueThread::writeCommandFile(Job& job) {
   if (job.settings.overwrite && env.files->stat(commandFile, false, &there) == 0 && there.regular &&
       ChangedBeforeRunStart(there.id))
     old = there.id;
-  std::string why;
-  if (WriteWholeFile(*env.files, commandFile, ShellJoin(*shown) + "\n", old ? &*old : nullptr, &why) !=
-      CommitResult::Committed)
-    CONVERT_LOG("command file %s not written: %s", commandFile.c_str(), why.c_str());
+  platform::Status written = WriteWholeFile(*env.files, commandFile, ShellJoin(*shown) + "\n", old ? &*old : nullptr);
+  if (!written.ok()) CONVERT_LOG("command file %s not written: %s", commandFile.c_str(), written.message().c_str());
 }
 
 void DownloadQueueThread::finishJob(Job& job) {
@@ -721,8 +722,9 @@ DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::v
   return run;
 }
 
-std::string DownloadQueueThread::verifyOutput(const std::string& path, const std::optional<platform::MediaInfo>& source,
-                                              const std::string& cmd, std::optional<double>* seconds) {
+std::string DownloadQueueThread::probeOutputProblem(const std::string& path,
+                                                    const std::optional<platform::MediaInfo>& source,
+                                                    const std::string& cmd, std::optional<double>* seconds) {
   int64_t size = FileSizeOf(path);
   if (size < 0) return "The converter wrote no output file";
   if (size == 0) return "The converter wrote an empty file";
@@ -737,5 +739,5 @@ std::string DownloadQueueThread::verifyOutput(const std::string& path, const std
     return "The converter wrote an incomplete file";
   }
   if (seconds) *seconds = output->duration;
-  return CheckConvertedMedia(source ? &*source : nullptr, *output, cmd);
+  return OutputProblem(source ? &*source : nullptr, *output, cmd);
 }

@@ -14,21 +14,6 @@
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool ParseInt(const std::string& text, int& out) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-bool ParseReal(const std::string& text, double& out) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
-}
-
 std::string VideoCodecOf(const std::string& encoder) {
   static const std::map<std::string, std::string> codecs = {{"libx264", "h264"},   {"h264", "h264"},
                                                             {"libx265", "hevc"},   {"hevc", "hevc"},
@@ -64,7 +49,7 @@ bool MuxerTakes(const std::string& muxer, const std::string& codec) {
 // Main and High decoders lack.
 bool ProfileFits(const std::string& codec, const std::string& wanted, const std::string& source) {
   if (wanted.empty()) return true;
-  std::string have = Lower(source);
+  std::string have = LowerAscii(source);
   static const std::map<std::string, std::set<std::string>> h264 = {{"baseline", {"constrained baseline", "baseline"}},
                                                                     {"main", {"constrained baseline", "main"}},
                                                                     {"high", {"constrained baseline", "main", "high"}}};
@@ -81,7 +66,7 @@ bool ProfileFits(const std::string& codec, const std::string& wanted, const std:
 // text is not a level.
 int LevelNumber(const std::string& codec, const std::string& text) {
   double level = 0;
-  if (!ParseReal(text, level) || level <= 0) return 0;
+  if (!ParseFiniteReal(text, level) || level <= 0) return 0;
   if (level >= 10) level /= 10;  // "42" is 4.2
   return static_cast<int>(std::lround(level * (codec == "hevc" ? 30 : 10)));
 }
@@ -98,8 +83,8 @@ bool ParseShape(const std::string& text, double& shape) {
   size_t colon = text.find(':');
   int num = 0;
   int den = 0;
-  if (colon == std::string::npos || !ParseInt(text.substr(0, colon), num) || !ParseInt(text.substr(colon + 1), den) ||
-      num <= 0 || den <= 0)
+  if (colon == std::string::npos || !ParseWholeInt(text.substr(0, colon), num) ||
+      !ParseWholeInt(text.substr(colon + 1), den) || num <= 0 || den <= 0)
     return false;
   shape = static_cast<double>(num) / den;
   return true;
@@ -197,7 +182,7 @@ std::vector<std::string> MapValues(const std::vector<std::string>& maps) {
 const platform::StreamInfo* MappedAudio(const platform::MediaInfo& source, const std::vector<std::string>& values) {
   for (const std::string& map : values) {
     int n = -1;
-    if (map.rfind("0:a:", 0) != 0 || !ParseInt(map.substr(4), n)) continue;
+    if (map.rfind("0:a:", 0) != 0 || !ParseWholeInt(map.substr(4), n)) continue;
     for (const platform::StreamInfo& stream : source.streams)
       if (stream.type == platform::StreamType::Audio && n-- == 0) return &stream;
     return nullptr;

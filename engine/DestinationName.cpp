@@ -57,9 +57,9 @@ std::string DownloadQueueThread::firstDestinationName(const std::string& source,
   return FittedName(folder, base, ext);
 }
 
-bool DownloadQueueThread::getDestinationName(const std::string& source, const std::string& ext,
-                                             const std::string& folder, bool overwrite, std::string& destination,
-                                             std::string& error) {
+bool DownloadQueueThread::chooseDestination(const std::string& source, const std::string& ext,
+                                            const std::string& folder, bool overwrite, std::string& destination,
+                                            std::string& error) {
   destination = firstDestinationName(source, ext, folder);
 
   std::string outputFolder = std::filesystem::path(destination).parent_path().string();

@@ -65,9 +65,9 @@ class DownloadQueueThread {
   // source itself, a folder, or a file written since this run began (another
   // run's output, or this run's own) is passed over for the next free
   // "name_N". False with error set when the folder cannot be made.
-  bool getDestinationName(const std::string& source, const std::string& ext, const std::string& folder, bool overwrite,
-                          std::string& destination, std::string& error);
-  // The name getDestinationName tries first: folder + the source's name with
+  bool chooseDestination(const std::string& source, const std::string& ext, const std::string& folder, bool overwrite,
+                         std::string& destination, std::string& error);
+  // The name chooseDestination tries first: folder + the source's name with
   // ext in place of its extension.
   static std::string firstDestinationName(const std::string& source, const std::string& ext, const std::string& folder);
 
@@ -111,10 +111,10 @@ class DownloadQueueThread {
   // One run of the converter, its progress shown as the share of the job's
   // bar from progressFrom; false (and the job failed) when it did not end well.
   bool runPass(Job& job, const std::vector<std::string>& argv, double progressFrom, double progressShare);
-  void checkOutput(Job& job);       // the finished file is what was asked for
-  void commitOutput(Job& job);      // the temporary file takes the final name
-  void writeCommandFile(Job& job);  // the command line, when the source is gone
-  void finishJob(Job& job);         // the final status and the end report
+  void checkOutput(Job& job);                // the finished file is what was asked for
+  void commitOutput(Job& job);               // the temporary file takes the final name
+  void keepCommandWhenSourceGone(Job& job);  // the command line, when the source is gone
+  void finishJob(Job& job);                  // the final status and the end report
   // --resume: the output of an earlier run of this source with these
   // choices, found in the folder's record (no file read) or, without a
   // record, under the first name and checked against the source (after its
@@ -134,8 +134,8 @@ class DownloadQueueThread {
   // Why the converter's finished output at path cannot be put in place, in
   // plain words; empty when it can.
   // Its length, when read, goes to seconds.
-  std::string verifyOutput(const std::string& path, const std::optional<platform::MediaInfo>& source,
-                           const std::string& cmd, std::optional<double>* seconds = nullptr);
+  std::string probeOutputProblem(const std::string& path, const std::optional<platform::MediaInfo>& source,
+                                 const std::string& cmd, std::optional<double>* seconds = nullptr);
 
   DownloadQueueThreadInfo* const threadInfo;
   const EngineEnv env;  // resolved: every member set but maybe the probe

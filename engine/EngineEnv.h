@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/SettingDefaults.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/MediaProbe.h"
@@ -13,10 +14,10 @@
 // workers. A running job keeps its copy: a change in the settings dialog
 // reaches the next job, never one half done.
 struct EngineSettings {
-  int maxThreads = 2;      // workers wanted; the queue clamps it to 1..10
-  std::string saveTo;      // as stored; the worker makes it a usable folder
-  bool overwrite = false;  // may an output replace a file that was there before
-  int stallSeconds = 300;  // time without headway after which a converter counts as hung
+  int maxThreads = 2;                              // workers wanted; the queue clamps it to 1..10
+  std::string saveTo;                              // as stored; the worker makes it a usable folder
+  bool overwrite = kOverwriteOutputFileByDefault;  // may an output replace a file that was there before
+  int stallSeconds = 300;                          // time without headway after which a converter counts as hung
   // A source whose output from the same choices is already in the folder is
   // not converted again, and each output put in place is recorded there
   // (engine/Manifest.h). Only the headless --resume sets it.

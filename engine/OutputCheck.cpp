@@ -78,8 +78,8 @@ std::optional<double> KeptLength(const MediaInfo& info, const Kinds& kinds) {
 
 double LengthTolerance(double sourceSeconds) { return std::max(0.5, 0.02 * sourceSeconds); }
 
-std::string CheckConvertedMedia(const platform::MediaInfo* source, const platform::MediaInfo& output,
-                                const std::string& cmd) {
+std::string OutputProblem(const platform::MediaInfo* source, const platform::MediaInfo& output,
+                          const std::string& cmd) {
   const bool outputHasPicture = output.firstVideo() != nullptr;
   const bool outputHasSound = output.hasAudio();
   if (!outputHasPicture && !outputHasSound) return kIncomplete;

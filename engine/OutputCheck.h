@@ -18,8 +18,7 @@
 // the job's command template ("-vn"/"-an" in it mean no picture/sound was
 // asked for). Returns the reason in plain words, or empty when the output is
 // fine.
-std::string CheckConvertedMedia(const platform::MediaInfo* source, const platform::MediaInfo& output,
-                                const std::string& cmd);
+std::string OutputProblem(const platform::MediaInfo* source, const platform::MediaInfo& output, const std::string& cmd);
 
 // How far an output's length may be from its source's: 2 %, at least half a
 // second (encoders round the last frame or audio packet).

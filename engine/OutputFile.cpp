@@ -269,12 +269,9 @@ class FolderLock {
 
 }  // namespace
 
-CommitResult CommitOutput(platform::FileSystem& files, const std::string& temporary, const std::string& destination,
-                          const platform::FileIdentity* replaceable, std::string* error) {
-  auto fail = [&](int e) {
-    if (error) *error = platform::ErrnoText(e);
-    return e == EEXIST ? CommitResult::DestinationExists : CommitResult::Failed;
-  };
+platform::Status CommitOutput(platform::FileSystem& files, const std::string& temporary, const std::string& destination,
+                              const platform::FileIdentity* replaceable) {
+  const std::string step = "putting " + destination + " in place";
   const std::string folder = platform::FolderOfPath(destination);
   int e = 0;
   if (!replaceable) {
@@ -288,16 +285,21 @@ CommitResult CommitOutput(platform::FileSystem& files, const std::string& tempor
     else if (gone != 0)
       e = gone;
     else if (!(there.id == *replaceable))
-      e = EEXIST;  // not the file that was there before: someone else's since
+      // Not the file that was there before: someone else's since.
+      return platform::Status::Failure(step + ": another file has taken the name meanwhile", EEXIST);
     else
       e = files.rename(temporary, destination);
   }
-  if (e != 0) return fail(e);
-  // The new name survives a power cut only once the folder is synced.
-  if (int s = files.syncDirectory(folder)) {
-    if (error) *error = platform::ErrnoText(s);
-  }
-  return CommitResult::Committed;
+  if (e != 0) return platform::Status::FromErrno(step, e);
+  // The new name survives a power cut only once the folder is synced; a
+  // failure here cannot undo the move, and the file is in place.
+  files.syncDirectory(folder);
+  return platform::Status::Ok();
+}
+
+CommitResult ResultOf(const platform::Status& committed) {
+  if (committed.ok()) return CommitResult::Committed;
+  return committed.code() == EEXIST ? CommitResult::DestinationExists : CommitResult::Failed;
 }
 
 bool PartFile::create(const std::string& destination, std::string* error) {
@@ -311,7 +313,7 @@ bool PartFile::create(const std::string& destination, std::string* error) {
     if (e == EEXIST) continue;
     if (e != 0) {
       fd_ = -1;
-      if (error) *error = platform::ErrnoText(e);
+      if (error) *error = platform::ErrnoText("creating a file beside " + destination, e);
       return false;
     }
     path_ = path;
@@ -323,41 +325,30 @@ bool PartFile::create(const std::string& destination, std::string* error) {
     files_->lock(fd_, false);
     return true;
   }
-  if (error) *error = platform::ErrnoText(EEXIST);
+  if (error) *error = platform::ErrnoText("creating a file beside " + destination, EEXIST);
   return false;
 }
 
 std::string PartFile::converterPath() const { return fd_ < 0 ? path_ : "/dev/fd/" + std::to_string(fd_); }
 
-CommitResult PartFile::commit(const std::string& destination, const platform::FileIdentity* replaceable,
-                              std::string* error) {
-  if (fd_ < 0) {
-    if (error) *error = platform::ErrnoText(EBADF);
-    return CommitResult::Failed;
-  }
+platform::Status PartFile::commit(const std::string& destination, const platform::FileIdentity* replaceable) {
+  if (fd_ < 0) return platform::Status::Failure("putting " + destination + " in place: no file was made", EBADF);
   // Made readable by this user only while unfinished; in place it gets the
   // mode any new file of this user gets, as the converter's own file had.
-  if (int e = files_->setMode(fd_, platform::DefaultFileMode())) {
-    if (error) *error = platform::ErrnoText(e);
-    return CommitResult::Failed;
-  }
-  if (int e = files_->sync(fd_)) {
-    if (error) *error = platform::ErrnoText(e);
-    return CommitResult::Failed;
-  }
+  if (int e = files_->setMode(fd_, platform::DefaultFileMode()))
+    return platform::Status::FromErrno("setting the mode of " + path_, e);
+  if (int e = files_->sync(fd_)) return platform::Status::FromErrno("syncing " + path_, e);
   // The name is moved, not the descriptor: it must still be this file.
   platform::FileStat now;
-  if (files_->stat(path_, false, &now) != 0 || !now.id.sameInode(id_)) {
-    if (error) *error = "the temporary file " + path_ + " was replaced by someone else";
-    return CommitResult::Failed;
-  }
-  CommitResult result = CommitOutput(*files_, path_, destination, replaceable, error);
-  if (result == CommitResult::Committed) {
+  if (files_->stat(path_, false, &now) != 0 || !now.id.sameInode(id_))
+    return platform::Status::Failure("the temporary file " + path_ + " was replaced by someone else");
+  platform::Status committed = CommitOutput(*files_, path_, destination, replaceable);
+  if (committed.ok()) {
     committed_ = true;
     files_->close(fd_);
     fd_ = -1;
   }
-  return result;
+  return committed;
 }
 
 void PartFile::discard() {
@@ -370,19 +361,19 @@ void PartFile::discard() {
   path_.clear();
 }
 
-CommitResult WriteWholeFile(platform::FileSystem& files, const std::string& path, const std::string& text,
-                            const platform::FileIdentity* replaceable, std::string* error) {
+platform::Status WriteWholeFile(platform::FileSystem& files, const std::string& path, const std::string& text,
+                                const platform::FileIdentity* replaceable) {
   fs::path target(path);
   std::string temporary;
   // A part file's name, so a sweep removes it if the run is killed before
   // the move.
-  if (platform::CreateSyncedFile(
-          files, path, [&] { return HiddenName(target.parent_path(), target.filename().string(), UniqueSuffix()); },
-          0666, text, &temporary, error))
-    return CommitResult::Failed;
-  CommitResult result = CommitOutput(files, temporary, path, replaceable, error);
-  if (result != CommitResult::Committed) files.remove(temporary);
-  return result;
+  platform::Status created = platform::CreateSyncedFile(
+      files, path, [&] { return HiddenName(target.parent_path(), target.filename().string(), UniqueSuffix()); }, 0666,
+      text, &temporary);
+  if (!created.ok()) return created;
+  platform::Status committed = CommitOutput(files, temporary, path, replaceable);
+  if (!committed.ok()) files.remove(temporary);
+  return committed;
 }
 
 int SweepStalePartFiles(platform::FileSystem& files, const std::string& folder) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/Status.h"
 
 #include <string>
 
@@ -46,17 +47,21 @@ std::string CutBetweenCharacters(std::string text, size_t maxBytes);
 // "/out/.clip.mp4.part-<16 hex digits>.mp4".
 std::string TemporaryOutputName(const std::string& destination);
 
-enum class CommitResult { Committed, DestinationExists, Failed };
-
 // Moves a finished, synced temporary file to its final name in one step and
 // syncs the folder, so after a power cut the name holds the old file or the
 // new one. An existing file is replaced only when replaceable is given and
 // the name still reaches that very file, checked and replaced under the
 // folder's lock, which every Norvale process takes for this: a file that
-// another run put there meanwhile is never replaced (DestinationExists).
-// error gets the reason of a failure.
-CommitResult CommitOutput(platform::FileSystem& files, const std::string& temporary, const std::string& destination,
-                          const platform::FileIdentity* replaceable, std::string* error);
+// another run put there meanwhile is never replaced (EEXIST, see ResultOf).
+// A failed status names the step, the file and the reason.
+platform::Status CommitOutput(platform::FileSystem& files, const std::string& temporary, const std::string& destination,
+                              const platform::FileIdentity* replaceable);
+
+enum class CommitResult { Committed, DestinationExists, Failed };
+// What a commit's status means to a caller that answers a taken name with
+// another one: a commit fails with EEXIST only when the destination's name
+// is taken by a file it may not replace.
+CommitResult ResultOf(const platform::Status& committed);
 
 // A job's output while the converter writes it: a file that Norvale creates
 // itself (exclusively, never through a link, readable by this user only)
@@ -71,7 +76,8 @@ class PartFile {
   PartFile(const PartFile&) = delete;
   PartFile& operator=(const PartFile&) = delete;
 
-  // False with the reason when the file could not be made.
+  // False with the reason (the step, the file, the system's words) when the
+  // file could not be made.
   bool create(const std::string& destination, std::string* error);
   // "/dev/fd/N": the open file as a name a child process can open; the
   // child must be given descriptor fd().
@@ -82,7 +88,7 @@ class PartFile {
 
   // Syncs what the converter wrote and commits it (CommitOutput) after
   // checking that the name still reaches this file.
-  CommitResult commit(const std::string& destination, const platform::FileIdentity* replaceable, std::string* error);
+  platform::Status commit(const std::string& destination, const platform::FileIdentity* replaceable);
   // Removes the file (if it is still this file) and lets it go.
   void discard();
 
@@ -96,9 +102,10 @@ class PartFile {
 
 // Writes text as the whole content of path through a synced temporary file
 // and a rename, so the name never holds half of it, not even after a power
-// cut. An existing file is replaced only as CommitOutput says.
-CommitResult WriteWholeFile(platform::FileSystem& files, const std::string& path, const std::string& text,
-                            const platform::FileIdentity* replaceable, std::string* error);
+// cut. An existing file is replaced only as CommitOutput says. A failed
+// status says which step on which file failed, in the system's words.
+platform::Status WriteWholeFile(platform::FileSystem& files, const std::string& path, const std::string& text,
+                                const platform::FileIdentity* replaceable);
 
 // Removes the temporary files (TemporaryOutputName, WriteWholeFile) that
 // Norvale processes no longer running left in folder, e.g. after they were

@@ -1,26 +1,26 @@
 #include "engine/TemplateOptions.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <set>
 
-namespace {
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
 }
 
-bool ParseInt(const std::string& text, int& out) {
+bool ParseWholeInt(const std::string& text, int& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-bool ParseReal(const std::string& text, double& out) {
+bool ParseFiniteReal(const std::string& text, double& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
 }
+
+namespace {
 
 // Options that make the converter change the picture or sound on its own
 // terms; a copy would skip them.
@@ -45,7 +45,7 @@ std::optional<int64_t> BitRate(const std::string& text) {
   if (last == 'M') scale = 1e6;
   if (scale != 1) number.pop_back();
   double value = 0;
-  if (!ParseReal(number, value) || value <= 0) return std::nullopt;
+  if (!ParseFiniteReal(number, value) || value <= 0) return std::nullopt;
   return static_cast<int64_t>(value * scale);
 }
 
@@ -62,7 +62,7 @@ TemplateOptions ReadTemplateOptions(const std::vector<std::string>& args) {
     const std::string& value = args[i + 1];
     if (option == "-c:v" || option == "-codec:v" || option == "-vcodec") wanted.videoEncoder = value;
     if (option == "-c:a" || option == "-codec:a" || option == "-acodec") wanted.audioEncoder = value;
-    if (option == "-profile:v") wanted.profile = Lower(value);
+    if (option == "-profile:v") wanted.profile = LowerAscii(value);
     if (option == "-level:v" || option == "-level") wanted.level = value;
     if (option == "-x265-params") {
       size_t at = value.find("level-idc=");
@@ -75,8 +75,8 @@ TemplateOptions ReadTemplateOptions(const std::vector<std::string>& args) {
     if (option == "-f") wanted.muxer = value;
     if (option == "-maxrate" || (option == "-b:v" && wanted.videoRate.empty())) wanted.videoRate = value;
     if (option == "-b:a") wanted.audioRate = value;
-    if (option == "-ac" && !ParseInt(value, wanted.channels)) wanted.reshapes = "-ac " + value;
-    if (option == "-ar" && !ParseInt(value, wanted.sampleRate)) wanted.reshapes = "-ar " + value;
+    if (option == "-ac" && !ParseWholeInt(value, wanted.channels)) wanted.reshapes = "-ac " + value;
+    if (option == "-ar" && !ParseWholeInt(value, wanted.sampleRate)) wanted.reshapes = "-ar " + value;
     if (wanted.reshapes.empty() && Reshapes(option, value)) wanted.reshapes = option;
   }
   return wanted;

@@ -32,3 +32,11 @@ TemplateOptions ReadTemplateOptions(const std::vector<std::string>& args);
 // ffmpeg's bit rates in bit/s: "10000k", "2.5M", "800000". nullopt for
 // anything else, zero or negative.
 std::optional<int64_t> BitRate(const std::string& text);
+
+// The readings of one option value that the template's readers share: ASCII
+// letters in lower case (option values are ASCII; the user's locale must not
+// fold them), and a whole text as a number, nothing before or after it and
+// never the locale's decimal comma.
+std::string LowerAscii(std::string text);
+bool ParseWholeInt(const std::string& text, int& out);
+bool ParseFiniteReal(const std::string& text, double& out);  // false for inf and nan

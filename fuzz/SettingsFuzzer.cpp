@@ -82,7 +82,7 @@ void CheckStore(const std::string& path, const std::string& input) {
         values.emplace_back(name, value.text);
     }
   }
-  FUZZ_CHECK(store.save(values));
+  FUZZ_CHECK(store.save(values).ok());
   std::string saved = ReadFile(path);
 
   auto second = store.load();
@@ -109,7 +109,7 @@ void CheckStore(const std::string& path, const std::string& input) {
   if (after.size() == before.size() + 1 && after.back().empty()) after.pop_back();
   FUZZ_CHECK(after == before);
 
-  FUZZ_CHECK(store.save(values));
+  FUZZ_CHECK(store.save(values).ok());
   FUZZ_CHECK(ReadFile(path) == saved);
 }
 

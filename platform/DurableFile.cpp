@@ -29,12 +29,8 @@ std::string FolderOfPath(const std::string& path) {
   return path.substr(0, slash);
 }
 
-int CreateSyncedFile(FileSystem& files, const std::string& path, const std::function<std::string()>& nameFor,
-                     unsigned mode, const std::string& data, std::string* temporary, std::string* why, int* keepOpen) {
-  auto failed = [&](const std::string& step, int err) {
-    if (why) *why = ErrnoText(step, err);
-    return err;
-  };
+Status CreateSyncedFile(FileSystem& files, const std::string& path, const std::function<std::string()>& nameFor,
+                        unsigned mode, const std::string& data, std::string* temporary, int* keepOpen) {
   int fd = -1;
   int err = EEXIST;
   // A clash with a name already there is a planted file or a 1 in 2^64
@@ -43,54 +39,49 @@ int CreateSyncedFile(FileSystem& files, const std::string& path, const std::func
     *temporary = nameFor();
     err = files.createExclusive(*temporary, mode, &fd);
   }
-  if (err) return failed("cannot create a file beside " + path, err);
-  auto abandon = [&](int e) {
+  if (err) return Status::FromErrno("creating a file beside " + path, err);
+  auto abandon = [&](const std::string& step, int e) {
     files.close(fd);
     files.remove(*temporary);
-    return failed("cannot write " + path, e);
+    return Status::FromErrno(step + " " + path, e);
   };
-  if ((err = files.write(fd, data.data(), data.size()))) return abandon(err);
-  if ((err = files.sync(fd))) return abandon(err);
+  if ((err = files.write(fd, data.data(), data.size()))) return abandon("writing", err);
+  if ((err = files.sync(fd))) return abandon("syncing", err);
   if (keepOpen) {
     *keepOpen = fd;
-    return 0;
+    return Status::Ok();
   }
   // A failed close can be the first word of a failed write (NFS, quotas).
   if ((err = files.close(fd))) {
     files.remove(*temporary);
-    return failed("cannot write " + path, err);
+    return Status::FromErrno("closing " + path, err);
   }
-  return 0;
+  return Status::Ok();
 }
 
-int ReplaceFileDurably(FileSystem& files, const std::string& path, const std::string& data, std::string* why,
-                       int* keepOpen) {
-  auto failed = [&](const std::string& step, int err) {
-    if (why) *why = ErrnoText(step, err);
-    return err;
-  };
+Status ReplaceFileDurably(FileSystem& files, const std::string& path, const std::string& data, int* keepOpen) {
   std::string folder = FolderOfPath(path);
   size_t slash = path.rfind('/');
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string temporary;
   int fd = -1;
-  if (int err = CreateSyncedFile(
-          files, path, [&] { return folder + "/." + base + "." + UnguessableHex() + ".tmp"; }, 0600, data, &temporary,
-          why, keepOpen ? &fd : nullptr))
-    return err;
+  Status created = CreateSyncedFile(
+      files, path, [&] { return folder + "/." + base + "." + UnguessableHex() + ".tmp"; }, 0600, data, &temporary,
+      keepOpen ? &fd : nullptr);
+  if (!created.ok()) return created;
   if (int err = files.rename(temporary, path)) {
     if (keepOpen) files.close(fd);
     files.remove(temporary);
-    return failed("cannot put in place " + path, err);
+    return Status::FromErrno("putting " + path + " in place", err);
   }
   // The new file is in place; until the folder is synced a power cut may
   // still bring the old one back, which the caller must hear of.
   if (int err = files.syncDirectory(folder)) {
     if (keepOpen) files.close(fd);
-    return failed("cannot sync the folder of " + path, err);
+    return Status::FromErrno("syncing the folder of " + path, err);
   }
   if (keepOpen) *keepOpen = fd;
-  return 0;
+  return Status::Ok();
 }
 
 }  // namespace platform

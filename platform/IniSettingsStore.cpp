@@ -219,16 +219,11 @@ std::optional<StoredGroup> IniSettingsStore::load() {
   return group;
 }
 
-bool IniSettingsStore::save(const std::vector<std::pair<std::string, SettingValue>>& values) {
-  lastError_.clear();
-  auto failed = [&](const std::string& why) {
-    lastError_ = why;
-    return false;
-  };
+Status IniSettingsStore::save(const std::vector<std::pair<std::string, SettingValue>>& values) {
   std::vector<std::string> ours;
   std::set<std::string, std::less<>> names;
   for (const auto& [name, value] : values) {
-    if (!StorableName(name)) return failed("the name \"" + name + "\" would not read back");
+    if (!StorableName(name)) return Status::Failure("the name \"" + name + "\" would not read back", EINVAL);
     std::string line = name + '=';
     if (const auto* text = std::get_if<std::string>(&value)) {
       line += Quote(*text);
@@ -244,7 +239,7 @@ bool IniSettingsStore::save(const std::vector<std::pair<std::string, SettingValu
   }
 
   std::string old;
-  if (int err = readFile(&old)) return failed(ErrnoText("cannot read " + path_, err));
+  if (int err = readFile(&old)) return Status::FromErrno("reading " + path_, err);
   FileLines file = SplitLines(old);
   std::vector<bool> inGroup = GroupLines(file.lines, group_);
 
@@ -312,13 +307,11 @@ bool IniSettingsStore::save(const std::vector<std::pair<std::string, SettingValu
   }
 
   if (int err = files_.makeDirectories(FolderOfPath(path_)))
-    return failed(ErrnoText("cannot make the folder of " + path_, err));
+    return Status::FromErrno("making the folder of " + path_, err);
   // A file beside it, synced, renamed over it, the folder synced: a full
   // disk or a power cut leaves the old file or the new one, never an empty
   // or a half-written one.
-  std::string why;
-  if (ReplaceFileDurably(files_, path_, out, &why)) return failed(why);
-  return true;
+  return ReplaceFileDurably(files_, path_, out);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/Status.h"
 
 #include <cstdint>
 #include <map>
@@ -50,9 +51,9 @@ class SettingsStore {
   // the file is kept as it stands. Atomic and durable: readers, and a power
   // cut at any moment, find the old file or the new one, never a
   // half-written or an empty one; a failed save leaves the old file byte for
-  // byte. False when a name cannot be stored or the file cannot be read or
-  // written.
-  virtual bool save(const std::vector<std::pair<std::string, SettingValue>>& values) = 0;
+  // byte. Fails when a name cannot be stored or the file cannot be read or
+  // written, saying which step on which file and the system's words.
+  virtual Status save(const std::vector<std::pair<std::string, SettingValue>>& values) = 0;
 };
 
 // An INI-style file (the layout of desktop entries and GLib key files):
@@ -80,12 +81,9 @@ class IniSettingsStore : public SettingsStore {
   IniSettingsStore(std::string path, std::string group, FileSystem& files = SystemFileSystem());
 
   std::optional<StoredGroup> load() override;
-  bool save(const std::vector<std::pair<std::string, SettingValue>>& values) override;
+  Status save(const std::vector<std::pair<std::string, SettingValue>>& values) override;
 
   const std::string& path() const { return path_; }
-  // Why the last save failed: the step, the file and the system's words;
-  // empty after a save that worked.
-  const std::string& lastError() const { return lastError_; }
 
  private:
   // The file's content, empty when there is none; an errno value when it
@@ -96,7 +94,6 @@ class IniSettingsStore : public SettingsStore {
   std::string path_;
   std::string group_;
   FileSystem& files_;
-  std::string lastError_;
 };
 
 }  // namespace platform

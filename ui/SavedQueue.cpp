@@ -197,44 +197,34 @@ void SavedQueueFile::closeLog() {
   logFd_ = -1;
 }
 
-bool SavedQueueFile::rewrite(const std::vector<std::string>& queue, std::string* error) {
+platform::Status SavedQueueFile::rewrite(const std::vector<std::string>& queue) {
   closeLog();
   entries_.clear();
   std::string data = kHeader2;
   for (const std::string& file : queue) data += AddRecord(file);
-  std::string why;
-  if (int err = files_.makeDirectories(platform::FolderOfPath(path_))) {
-    if (error) *error = platform::ErrnoText("cannot make the folder of " + path_, err);
-    return false;
-  }
-  if (platform::ReplaceFileDurably(files_, path_, data, &why, &logFd_)) {
-    if (error) *error = why;
-    return false;
-  }
+  if (int err = files_.makeDirectories(platform::FolderOfPath(path_)))
+    return platform::Status::FromErrno("making the folder of " + path_, err);
+  if (platform::Status written = platform::ReplaceFileDurably(files_, path_, data, &logFd_); !written.ok())
+    return written;
   entries_.reserve(queue.size());
   for (size_t i = 0; i < queue.size(); ++i) entries_.push_back({queue[i], i});
   nextOrdinal_ = queue.size();
   fileBytes_ = liveBytes_ = data.size();
-  return true;
+  return platform::Status::Ok();
 }
 
-bool SavedQueueFile::write(const std::vector<std::string>& queue, std::string* error) {
+platform::Status SavedQueueFile::write(const std::vector<std::string>& queue) {
   if (queue.empty()) {
     closeLog();
     entries_.clear();
     int err = files_.remove(path_);
-    if (err && err != ENOENT) {
-      if (error) *error = platform::ErrnoText("cannot remove " + path_, err);
-      return false;
-    }
+    if (err && err != ENOENT) return platform::Status::FromErrno("removing " + path_, err);
     // Else a power cut could bring back files converted since.
-    if (!err && (err = files_.syncDirectory(platform::FolderOfPath(path_)))) {
-      if (error) *error = platform::ErrnoText("cannot sync the folder of " + path_, err);
-      return false;
-    }
-    return true;
+    if (!err && (err = files_.syncDirectory(platform::FolderOfPath(path_))))
+      return platform::Status::FromErrno("syncing the folder of " + path_, err);
+    return platform::Status::Ok();
   }
-  if (logFd_ < 0) return rewrite(queue, error);
+  if (logFd_ < 0) return rewrite(queue);
 
   // The files written before that are still queued, in the same order, at
   // the start of the queue; the others left. The files after them join at
@@ -272,23 +262,23 @@ bool SavedQueueFile::write(const std::vector<std::string>& queue, std::string* e
   }
   if (append.empty()) {
     entries_ = std::move(entries);
-    return true;
+    return platform::Status::Ok();
   }
-  if (fileBytes_ + append.size() > 2 * liveBytes + kCompactSlack) return rewrite(queue, error);
+  if (fileBytes_ + append.size() > 2 * liveBytes + kCompactSlack) return rewrite(queue);
+  const char* step = "appending to ";
   int err = files_.write(logFd_, append.data(), append.size());
-  if (!err) err = files_.sync(logFd_);
+  if (!err && (err = files_.sync(logFd_))) step = "syncing ";
   if (err) {
     // Part of the records may be in the file: only a whole write is sure of
     // what it holds now.
     closeLog();
-    if (error) *error = platform::ErrnoText("cannot write " + path_, err);
-    return false;
+    return platform::Status::FromErrno(step + path_, err);
   }
   entries_ = std::move(entries);
   nextOrdinal_ = ordinal;
   fileBytes_ += append.size();
   liveBytes_ = liveBytes;
-  return true;
+  return platform::Status::Ok();
 }
 
 std::string SavedQueueFile::setAside(const std::string& suffix, std::string* error) {
@@ -308,6 +298,12 @@ std::string SavedQueueFile::setAside(const std::string& suffix, std::string* err
   return target;
 }
 
-bool WriteSavedQueue(const std::string& path, const std::vector<std::string>& files, std::string* error) {
-  return SavedQueueFile(path).write(files, error);
+bool SavedQueueFile::write(const std::vector<std::string>& queue, std::string* error) {
+  platform::Status written = write(queue);
+  if (error) *error = written.message();
+  return written.ok();
+}
+
+platform::Status WriteSavedQueue(const std::string& path, const std::vector<std::string>& files) {
+  return SavedQueueFile(path).write(files);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/Status.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -79,8 +80,11 @@ class SavedQueueFile {
   // The file is written again whole, durably (platform/DurableFile.h), at
   // the first write, after a failed one, and when the file would grow past
   // twice its compacted size (plus 4 KiB), so the bytes written stay in
-  // proportion to the changes. An empty queue removes the file. False with
-  // a reason in *error when it cannot be written.
+  // proportion to the changes. An empty queue removes the file. A failed
+  // status says which step on the file failed, in the system's words.
+  platform::Status write(const std::vector<std::string>& queue);
+  // The same for callers not yet moved to the status (the benchmarks): false
+  // with its message in *error. To go once nothing calls it.
   bool write(const std::vector<std::string>& queue, std::string* error);
 
   // Moves a file that cannot be restored out of the way, to the first free
@@ -90,7 +94,7 @@ class SavedQueueFile {
 
  private:
   void closeLog();
-  bool rewrite(const std::vector<std::string>& queue, std::string* error);
+  platform::Status rewrite(const std::vector<std::string>& queue);
 
   std::string path_;
   platform::FileSystem& files_;
@@ -109,4 +113,4 @@ class SavedQueueFile {
 };
 
 // Writes path to hold files once (a SavedQueueFile without a claim).
-bool WriteSavedQueue(const std::string& path, const std::vector<std::string>& files, std::string* error);
+platform::Status WriteSavedQueue(const std::string& path, const std::vector<std::string>& files);

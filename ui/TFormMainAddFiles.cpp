@@ -12,16 +12,6 @@
 
 #include <utility>
 
-namespace {
-
-// The file-name part of a path.
-std::string FileNamePart(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 int TFormMain::UnfinishedRowOf(const std::string& fileKey) {
   QueueListView& list = view_.queueList();
   auto same = jobsByFile_.find(fileKey);
@@ -45,9 +35,9 @@ TFormMain::Added TFormMain::AddFileToQueue(const std::string& path) {
   if (existing >= 0) {
     DebugLog(LOG_GENERAL, "TFormMain::AddFileToQueue: [%s] already in the list", path.c_str());
     if (overviewBatch_ > 0)
-      batchDuplicates_.push_back(FileNamePart(path));
+      batchDuplicates_.push_back(FileNameOfPath(path));
     else
-      WarnAboutDuplicates({FileNamePart(path)});
+      WarnAboutDuplicates({FileNameOfPath(path)});
     return Added::AlreadyListed;
   }
 
@@ -79,12 +69,12 @@ TFormMain::Added TFormMain::AddFileToQueue(const std::string& path) {
         record->queued = false;
         record->done = true;
         records_.emplace(id, Record{std::move(job), {}});
-        list.appendRow(FileNamePart(path), {"", "", "Error: " + problem}, id);
+        list.appendRow(FileNameOfPath(path), {"", "", "Error: " + problem}, id);
       } else {
         int64_t bytes = FileSizeOf(path);
         records_.emplace(id, Record{std::move(job), fileKey, bytes, 0});
         jobsByFile_[fileKey].push_back(id);
-        list.appendRow(FileNamePart(path), {Arg(Tr("MainForm", "%1 MB"), {MegabytesText(bytes)}), "", "Queued"}, id);
+        list.appendRow(FileNameOfPath(path), {Arg(Tr("MainForm", "%1 MB"), {MegabytesText(bytes)}), "", "Queued"}, id);
         if (queue_) queue_->addSite(record);
       }
       // Files come from the command line, a second start and drops as well

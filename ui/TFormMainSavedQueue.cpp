@@ -62,17 +62,6 @@ void TFormMain::OpenSavedQueue(SavedQueueContents* saved) {
   if (where.empty()) savedQueue_.reset();
 }
 
-namespace {
-
-// The file name, for a question that names files: the folders would make
-// the box as wide as the screen.
-std::string FileNameOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
-
 void TFormMain::OfferSavedQueue(const std::vector<std::string>& saved) {
   if (!saved.empty()) {
     std::string question = saved.size() == 1
@@ -81,7 +70,7 @@ void TFormMain::OfferSavedQueue(const std::vector<std::string>& saved) {
     // The user decides on these files: the first few by name.
     constexpr size_t kNamed = 5;
     question += "\n";
-    for (size_t i = 0; i < saved.size() && i < kNamed; ++i) question += "\n" + FileNameOf(saved[i]);
+    for (size_t i = 0; i < saved.size() && i < kNamed; ++i) question += "\n" + FileNameOfPath(saved[i]);
     if (saved.size() > kNamed)
       question += "\n" + Arg(Tr("MainForm", "and %1 more"), {std::to_string(saved.size() - kNamed)});
     // Yes keeps the user's files: Enter must not throw them away.
@@ -125,9 +114,8 @@ bool TFormMain::WriteQueueNow(bool evenIfSame) {
     if (job && !job->done) files.push_back(job->url);
   }
   if (files == savedFiles_ && !evenIfSame) return true;
-  std::string error;
-  if (!savedQueue_->write(files, &error)) {
-    if (!queueWriteFailed_) DebugLog(LOG_GENERAL, "TFormMain::WriteQueueNow: %s", error.c_str());
+  if (platform::Status written = savedQueue_->write(files); !written.ok()) {
+    if (!queueWriteFailed_) DebugLog(LOG_GENERAL, "TFormMain::WriteQueueNow: %s", written.message().c_str());
     queueWriteFailed_ = true;
     queueDirty_ = true;  // tried again at the next tick
     return false;

@@ -36,7 +36,7 @@ TEST(WindowSignalTest, ASignalWhileTheQuestionIsOpenKeepsTheSavedQueue) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     std::string error;
-    ASSERT_TRUE(WriteSavedQueue(path, {"/videos/one.avi", "/videos/two.avi"}, &error)) << error;
+    ASSERT_EQ(WriteSavedQueue(path, {"/videos/one.avi", "/videos/two.avi"}).message(), "");
     const std::string before = testing_support::ReadFile(path);
 
     auto window = platform::GetProcessFactory().create();

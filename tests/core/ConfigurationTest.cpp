@@ -312,8 +312,8 @@ TEST_F(ConfigurationTest, UnwritableFileFailsTheSaveAndKeepsTheValues) {
   EXPECT_EQ(c.prefs.MaxThreads, 6);
   // Where, why, and for how long the settings still hold.
   EXPECT_EQ(c.NotSavedText(), "Your settings could not be saved to " + Configuration::SettingsPath() +
-                                  ". They apply until Norvale is closed.\n\ncannot read " +
-                                  Configuration::SettingsPath() + ": Is a directory");
+                                  ". They apply until Norvale is closed.\n\nreading " + Configuration::SettingsPath() +
+                                  ": Is a directory");
 }
 
 // Values a later version wrote and the user's own notes are kept by a save

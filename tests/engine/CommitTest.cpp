@@ -50,8 +50,8 @@ TEST(Commit, SyncsTheFileBeforeTheRenameAndTheFolderAfter) {
   PartFile part(files);
   ASSERT_TRUE(part.create(dir + "clip.mp4", nullptr));
   ASSERT_EQ(::write(part.fd(), "picture", 7), 7);
-  ASSERT_EQ(part.commit(dir + "clip.mp4", nullptr, nullptr), CommitResult::Committed);
-  ASSERT_EQ(WriteWholeFile(files, dir + "clip.mp4.sh", "ffmpeg\n", nullptr, nullptr), CommitResult::Committed);
+  ASSERT_EQ(part.commit(dir + "clip.mp4", nullptr).message(), "");
+  ASSERT_EQ(WriteWholeFile(files, dir + "clip.mp4.sh", "ffmpeg\n", nullptr).message(), "");
 
   std::vector<std::string> log = files.log();
   std::string folder = std::filesystem::path(dir).lexically_normal().parent_path().string();
@@ -89,9 +89,9 @@ TEST(Commit, APowerCutLeavesTheOldFileOrTheNewOneNeverAnEmptyOne) {
     WriteFile(dir + "settings.conf", "old settings");
     FaultFileSystem files;
     if (c.cutBeforeTheEnd) files.failNext(FaultFileSystem::Op::SyncDirectory, EIO);
-    WriteWholeFile(files, dir + "settings.conf", "new settings", nullptr, nullptr);
+    (void)WriteWholeFile(files, dir + "settings.conf", "new settings", nullptr);
     platform::FileIdentity old = IdentityOf(dir + "settings.conf");
-    WriteWholeFile(files, dir + "settings.conf", "newer settings", &old, nullptr);
+    (void)WriteWholeFile(files, dir + "settings.conf", "newer settings", &old);
     files.dropUnsyncedData();
     std::string after = ReadFile(dir + "settings.conf");
     EXPECT_TRUE(after == "old settings" || after == "new settings" || after == "newer settings")
@@ -100,17 +100,19 @@ TEST(Commit, APowerCutLeavesTheOldFileOrTheNewOneNeverAnEmptyOne) {
   }
 }
 
+// ... and says which step failed on which file, in the system's words.
 TEST(Commit, AFailedWriteKeepsTheOldFileByteForByte) {
   struct Case {
     const char* name;
     FaultFileSystem::Op op;
     int err;
+    const char* reason;  // after "<dir>Norvale.conf"
   };
   const Case cases[] = {
-      {"disk full mid-write", FaultFileSystem::Op::Write, ENOSPC},
-      {"sync fails", FaultFileSystem::Op::Sync, EIO},
-      {"rename fails", FaultFileSystem::Op::Rename, EXDEV},
-      {"cannot create", FaultFileSystem::Op::Create, EACCES},
+      {"disk full mid-write", FaultFileSystem::Op::Write, ENOSPC, "writing %: No space left on device"},
+      {"sync fails", FaultFileSystem::Op::Sync, EIO, "syncing %: Input/output error"},
+      {"rename fails", FaultFileSystem::Op::Rename, EXDEV, "putting % in place: Invalid cross-device link"},
+      {"cannot create", FaultFileSystem::Op::Create, EACCES, "creating a file beside %: Permission denied"},
   };
   for (const Case& c : cases) {
     std::string dir = MakeTempDir("fail");
@@ -119,10 +121,12 @@ TEST(Commit, AFailedWriteKeepsTheOldFileByteForByte) {
     platform::FileIdentity old = IdentityOf(dir + "Norvale.conf");
     FaultFileSystem files;
     files.failNext(c.op, c.err);
-    std::string error;
-    EXPECT_EQ(WriteWholeFile(files, dir + "Norvale.conf", std::string(100000, 'x'), &old, &error), CommitResult::Failed)
-        << c.name;
-    EXPECT_NE(error.find(platform::ErrnoText(c.err)), std::string::npos) << c.name << ": " << error;
+    platform::Status written = WriteWholeFile(files, dir + "Norvale.conf", std::string(100000, 'x'), &old);
+    EXPECT_EQ(ResultOf(written), CommitResult::Failed) << c.name;
+    EXPECT_EQ(written.code(), c.err) << c.name;
+    std::string reason = c.reason;
+    reason.replace(reason.find('%'), 1, dir + "Norvale.conf");
+    EXPECT_EQ(written.message(), reason) << c.name;
     EXPECT_EQ(ReadFile(dir + "Norvale.conf"), oldText) << c.name;
     EXPECT_EQ(Names(dir), std::vector<std::string>{"Norvale.conf"}) << c.name;
   }
@@ -131,7 +135,8 @@ TEST(Commit, AFailedWriteKeepsTheOldFileByteForByte) {
   WriteFile(dir + "queue", "old");
   FaultFileSystem files;
   files.limitSpace(1000);
-  EXPECT_EQ(WriteWholeFile(files, dir + "queue", std::string(5000, 'q'), nullptr, nullptr), CommitResult::Failed);
+  EXPECT_EQ(WriteWholeFile(files, dir + "queue", std::string(5000, 'q'), nullptr).message(),
+            "writing " + dir + "queue: No space left on device");
   EXPECT_EQ(ReadFile(dir + "queue"), "old");
   EXPECT_EQ(Names(dir), std::vector<std::string>{"queue"});
 }
@@ -144,22 +149,26 @@ TEST(Commit, ReplacesOnlyTheFileThatWasThereBefore) {
 
   // Without leave to replace, an existing file stays.
   WriteFile(dir + "a", "ours");
-  EXPECT_EQ(CommitOutput(files, dir + "a", dir + "clip.mp4", nullptr, nullptr), CommitResult::DestinationExists);
+  platform::Status taken = CommitOutput(files, dir + "a", dir + "clip.mp4", nullptr);
+  EXPECT_EQ(ResultOf(taken), CommitResult::DestinationExists);
+  EXPECT_EQ(taken.message(), "putting " + dir + "clip.mp4 in place: File exists");
   EXPECT_EQ(ReadFile(dir + "clip.mp4"), "from before");
 
   // Another run replaced the old file meanwhile: its output stays too.
   WriteFile(dir + "theirs", "another run's");
   ASSERT_EQ(files.rename(dir + "theirs", dir + "clip.mp4"), 0);
-  EXPECT_EQ(CommitOutput(files, dir + "a", dir + "clip.mp4", &before, nullptr), CommitResult::DestinationExists);
+  taken = CommitOutput(files, dir + "a", dir + "clip.mp4", &before);
+  EXPECT_EQ(ResultOf(taken), CommitResult::DestinationExists);
+  EXPECT_EQ(taken.message(), "putting " + dir + "clip.mp4 in place: another file has taken the name meanwhile");
   EXPECT_EQ(ReadFile(dir + "clip.mp4"), "another run's");
 
   // The very file that was there is replaced; a name that went away is
   // simply taken.
   platform::FileIdentity theirs = IdentityOf(dir + "clip.mp4");
-  EXPECT_EQ(CommitOutput(files, dir + "a", dir + "clip.mp4", &theirs, nullptr), CommitResult::Committed);
+  EXPECT_EQ(ResultOf(CommitOutput(files, dir + "a", dir + "clip.mp4", &theirs)), CommitResult::Committed);
   EXPECT_EQ(ReadFile(dir + "clip.mp4"), "ours");
   WriteFile(dir + "b", "second");
-  EXPECT_EQ(CommitOutput(files, dir + "b", dir + "gone.mp4", &theirs, nullptr), CommitResult::Committed);
+  EXPECT_EQ(ResultOf(CommitOutput(files, dir + "b", dir + "gone.mp4", &theirs)), CommitResult::Committed);
   EXPECT_EQ(ReadFile(dir + "gone.mp4"), "second");
 }
 
@@ -198,9 +207,9 @@ TEST(PartFile, ALinkPlantedUnderItsNameOrASwappedNameNeverReceivesTheOutput) {
   ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0);
   WriteFile(part.converterPath(), "converted picture");
   EXPECT_EQ(ReadFile(dir + "moved-away"), "converted picture");
-  std::string error;
-  EXPECT_EQ(part.commit(dir + "clip.mp4", nullptr, &error), CommitResult::Failed);
-  EXPECT_NE(error.find("replaced"), std::string::npos) << error;
+  platform::Status committed = part.commit(dir + "clip.mp4", nullptr);
+  EXPECT_EQ(ResultOf(committed), CommitResult::Failed);
+  EXPECT_NE(committed.message().find("replaced"), std::string::npos) << committed.message();
   part.discard();
   EXPECT_EQ(ReadFile(victim), "precious");
   EXPECT_FALSE(std::filesystem::exists(dir + "clip.mp4"));

@@ -48,7 +48,7 @@ struct Worker {
   std::string choose(const std::string& source, const std::string& folder, bool overwrite,
                      const std::string& ext = ".mp4") {
     std::string destination, error;
-    if (!thread.getDestinationName(source, ext, folder, overwrite, destination, error)) return "error: " + error;
+    if (!thread.chooseDestination(source, ext, folder, overwrite, destination, error)) return "error: " + error;
     return destination;
   }
 };
@@ -215,8 +215,8 @@ TEST(OutputFile, TemporaryNameIsHiddenPartialUnpredictableAndKeepsTheExtension) 
   EXPECT_EQ(file.substr(file.size() - 4), ".mp4");
   EXPECT_EQ((static_cast<unsigned char>(file[file.find(".part-") - 1]) & 0xC0), 0x80u) << "ends on a whole character";
   auto& files = platform::SystemFileSystem();
-  EXPECT_EQ(WriteWholeFile(files, temporary, "x", nullptr, nullptr), CommitResult::Committed) << temporary;
-  EXPECT_EQ(WriteWholeFile(files, dir + longName, "y", nullptr, nullptr), CommitResult::Committed);
+  EXPECT_EQ(WriteWholeFile(files, temporary, "x", nullptr).message(), "") << temporary;
+  EXPECT_EQ(WriteWholeFile(files, dir + longName, "y", nullptr).message(), "");
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST(OutputCheck, ComparesTheStreamsTheCommandKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(CheckConvertedMedia(c.source ? &*c.source : nullptr, c.output, c.cmd), c.expected);
+    EXPECT_EQ(OutputProblem(c.source ? &*c.source : nullptr, c.output, c.cmd), c.expected);
   }
 }
 

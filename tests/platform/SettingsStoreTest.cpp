@@ -33,7 +33,7 @@ TEST(IniSettingsStoreTest, ValuesKeepTextAndTypeThroughARoundTrip) {
       {"Digits", std::string("42")},
       {"Blanks", std::string("  x  ")},
   };
-  ASSERT_TRUE(store.save(values));
+  ASSERT_TRUE(store.save(values).ok());
   auto loaded = store.load();
   ASSERT_TRUE(loaded.has_value());
   EXPECT_EQ(loaded->values.at("Text"), (StoredValue{"a=b [c] \"d\" \\e\nf\r ;g #h\t", true}));
@@ -133,9 +133,9 @@ TEST(IniSettingsStoreTest, LinesOutsideTheGroupAreNeitherReadNorMoved) {
     if (before) {
       EXPECT_EQ(before->values.count("SaveTo"), 0u) << k.what;
     }
-    ASSERT_TRUE(store.save(saved)) << k.what;
+    ASSERT_TRUE(store.save(saved).ok()) << k.what;
     EXPECT_EQ(ReadFile(path), k.afterSave) << k.what;
-    ASSERT_TRUE(store.save(saved)) << k.what;
+    ASSERT_TRUE(store.save(saved).ok()) << k.what;
     EXPECT_EQ(ReadFile(path), k.afterSave) << k.what << " (second save)";
     auto after = store.load();
     ASSERT_TRUE(after.has_value()) << k.what;
@@ -147,7 +147,7 @@ TEST(IniSettingsStoreTest, NameThatWouldNotReadBackIsRefused) {
   std::string path = WriteFile(MakeTempDir() + "s.conf", "[Other]\nk=v\n");
   IniSettingsStore store(path, "Preferences");
   for (const char* name : {"", "a=b", "[x]", "#x", ";x", " x", "x ", "a\nb"}) {
-    EXPECT_FALSE(store.save({{name, int32_t{1}}})) << name;
+    EXPECT_FALSE(store.save({{name, int32_t{1}}}).ok()) << name;
     EXPECT_EQ(ReadFile(path), "[Other]\nk=v\n") << name;
   }
 }
@@ -157,14 +157,15 @@ TEST(IniSettingsStoreTest, AFailedSaveSaysWhy) {
   std::string folder = MakeTempDir() + "s.conf";
   std::filesystem::create_directories(folder);  // a folder where the file belongs
   IniSettingsStore store(folder, "Preferences");
-  EXPECT_FALSE(store.save({{"MaxThreads", int32_t{2}}}));
-  EXPECT_EQ(store.lastError(), "cannot read " + folder + ": Is a directory");
-  EXPECT_FALSE(store.save({{"a=b", int32_t{1}}}));
-  EXPECT_EQ(store.lastError(), "the name \"a=b\" would not read back");
+  platform::Status unreadable = store.save({{"MaxThreads", int32_t{2}}});
+  EXPECT_EQ(unreadable.code(), EISDIR);
+  EXPECT_EQ(unreadable.message(), "reading " + folder + ": Is a directory");
+  EXPECT_EQ(store.save({{"a=b", int32_t{1}}}).message(), "the name \"a=b\" would not read back");
 
   IniSettingsStore good(MakeTempDir() + "t.conf", "Preferences");
-  EXPECT_TRUE(good.save({{"MaxThreads", int32_t{2}}}));
-  EXPECT_EQ(good.lastError(), "");
+  platform::Status saved = good.save({{"MaxThreads", int32_t{2}}});
+  EXPECT_TRUE(saved.ok());
+  EXPECT_EQ(saved.message(), "");
 }
 
 std::vector<std::string> FolderNames(const std::string& folder) {
@@ -185,13 +186,15 @@ TEST(IniSettingsStoreTest, AFailedSaveLeavesTheOldFileByteForByte) {
   struct Case {
     const char* what;
     std::function<void(platform::FaultFileSystem&)> fault;
+    const char* step;  // how the reason begins
     const char* words;
   } cases[] = {
-      {"disk full mid-write", [](auto& fs) { fs.limitSpace(20); }, "No space left on device"},
-      {"write fails", [](auto& fs) { fs.failNext(Op::Write, ENOSPC); }, "No space left on device"},
-      {"sync fails", [](auto& fs) { fs.failNext(Op::Sync, EIO); }, "Input/output error"},
-      {"no right to create", [](auto& fs) { fs.failNext(Op::Create, EACCES); }, "Permission denied"},
-      {"rename refused", [](auto& fs) { fs.failNext(Op::Rename, EXDEV); }, "Invalid cross-device link"},
+      {"disk full mid-write", [](auto& fs) { fs.limitSpace(20); }, "writing ", "No space left on device"},
+      {"write fails", [](auto& fs) { fs.failNext(Op::Write, ENOSPC); }, "writing ", "No space left on device"},
+      {"sync fails", [](auto& fs) { fs.failNext(Op::Sync, EIO); }, "syncing ", "Input/output error"},
+      {"no right to create", [](auto& fs) { fs.failNext(Op::Create, EACCES); }, "creating a file beside ",
+       "Permission denied"},
+      {"rename refused", [](auto& fs) { fs.failNext(Op::Rename, EXDEV); }, "putting ", "Invalid cross-device link"},
   };
   for (const Case& k : cases) {
     std::string folder = MakeTempDir();
@@ -199,11 +202,14 @@ TEST(IniSettingsStoreTest, AFailedSaveLeavesTheOldFileByteForByte) {
     platform::FaultFileSystem files;
     k.fault(files);
     IniSettingsStore store(path, "Preferences", files);
-    EXPECT_FALSE(store.save({{"MaxThreads", int32_t{2}}, {"SaveTo", std::string(200, 'x')}})) << k.what;
+    platform::Status status = store.save({{"MaxThreads", int32_t{2}}, {"SaveTo", std::string(200, 'x')}});
+    EXPECT_FALSE(status.ok()) << k.what;
     EXPECT_EQ(ReadFile(path), kOldFile) << k.what;
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"s.conf"}) << k.what;
-    EXPECT_NE(store.lastError().find(path), std::string::npos) << k.what << ": " << store.lastError();
-    EXPECT_NE(store.lastError().find(k.words), std::string::npos) << k.what << ": " << store.lastError();
+    const std::string& why = status.message();
+    EXPECT_EQ(why.rfind(k.step, 0), 0u) << k.what << ": " << why;
+    EXPECT_NE(why.find(path), std::string::npos) << k.what << ": " << why;
+    EXPECT_NE(why.find(k.words), std::string::npos) << k.what << ": " << why;
   }
 }
 
@@ -215,7 +221,8 @@ TEST(IniSettingsStoreTest, APowerCutLeavesTheOldFileOrTheNewOne) {
   std::string path = WriteFile(folder + "s.conf", kOldFile);
   platform::FaultFileSystem files;
   IniSettingsStore store(path, "Preferences", files);
-  ASSERT_TRUE(store.save({{"MaxThreads", int32_t{2}}})) << store.lastError();
+  platform::Status first = store.save({{"MaxThreads", int32_t{2}}});
+  ASSERT_TRUE(first.ok()) << first.message();
   std::string saved = ReadFile(path);
   EXPECT_NE(saved, kOldFile);
 
@@ -237,7 +244,7 @@ TEST(IniSettingsStoreTest, APowerCutLeavesTheOldFileOrTheNewOne) {
 
   // The new name never reached the disk: the cut brings the old file back.
   files.failNext(platform::FaultFileSystem::Op::SyncDirectory, EIO);
-  EXPECT_FALSE(store.save({{"MaxThreads", int32_t{5}}}));
+  EXPECT_FALSE(store.save({{"MaxThreads", int32_t{5}}}).ok());
   files.dropUnsyncedData();
   EXPECT_EQ(ReadFile(path), saved);
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"s.conf"});

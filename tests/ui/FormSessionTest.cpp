@@ -121,16 +121,15 @@ TEST(SavedQueueFile, RoundTripKeepsEveryPath) {
   std::vector<std::string> files = {"/home/u/Videos/plain.mp4",   "/home/u/with space/and\nnewline.avi",
                                     "/home/u/12 34 \\ back.mkv",  std::string("/home/u/latin1-\xe9t\xe9.avi"),
                                     "/home/u/trailing-newline\n", "relative.mp4"};
-  std::string error;
-  ASSERT_TRUE(WriteSavedQueue(path, files, &error)) << error;
+  ASSERT_EQ(WriteSavedQueue(path, files).message(), "");
   SavedQueueContents read = ReadSavedQueue(path);
   EXPECT_EQ(read.state, SavedQueueContents::State::Read);
   EXPECT_EQ(read.files, files);
 
   // Nothing left to convert: no file at all.
-  ASSERT_TRUE(WriteSavedQueue(path, {}, &error)) << error;
+  ASSERT_EQ(WriteSavedQueue(path, {}).message(), "");
   EXPECT_EQ(ReadSavedQueue(path).state, SavedQueueContents::State::Missing);
-  EXPECT_TRUE(WriteSavedQueue(path, {}, &error)) << error;
+  EXPECT_EQ(WriteSavedQueue(path, {}).message(), "");
 }
 
 TEST(SavedQueueFile, CorruptFilesAreRefusedWhole) {
@@ -211,8 +210,7 @@ TEST_F(SavedQueueFormTest, NoForgetsTheSavedFiles) {
   std::vector<std::string> old;
   for (int i = 1; i <= 7; ++i) old.push_back(dir + "old" + std::to_string(i) + "-slow.avi");
   std::string given = Source("given-slow.avi");
-  std::string error;
-  ASSERT_TRUE(WriteSavedQueue(SavedQueuePath(), old, &error)) << error;
+  ASSERT_EQ(WriteSavedQueue(SavedQueuePath(), old).message(), "");
   args = {given};
   view.answer = false;
   Init(1);
@@ -232,8 +230,7 @@ TEST_F(SavedQueueFormTest, NoForgetsTheSavedFiles) {
 // (StopSignals → FormClose) without an answer: the saved files stay, byte
 // for byte, for the next start, which asks again.
 TEST_F(SavedQueueFormTest, AQuitWhileTheQuestionIsOpenKeepsTheSavedQueue) {
-  std::string error;
-  ASSERT_TRUE(WriteSavedQueue(SavedQueuePath(), {dir + "a.avi", dir + "b.avi"}, &error)) << error;
+  ASSERT_EQ(WriteSavedQueue(SavedQueuePath(), {dir + "a.avi", dir + "b.avi"}).message(), "");
   std::string before = testing_support::ReadFile(SavedQueuePath());
   view.onAsk = [&] { form->FormClose(); };
   Init(1);

@@ -305,8 +305,7 @@ void WhenQuestionShows(std::function<void(QMessageBox*)> act) {
 TEST_F(MainWindowTest, TheSavedQueueQuestionKeepsTheFiles) {
   CloseWindow();
   std::filesystem::remove_all(std::filesystem::path(SavedQueuePath()).parent_path());
-  std::string error;
-  ASSERT_TRUE(WriteSavedQueue(SavedQueuePath(), {Source("one-slow.avi"), Source("two-slow.avi")}, &error)) << error;
+  ASSERT_EQ(WriteSavedQueue(SavedQueuePath(), {Source("one-slow.avi"), Source("two-slow.avi")}).message(), "");
   const std::string before = testing_support::ReadFile(SavedQueuePath());
   auto open = [&] {
     window = std::make_unique<MainWindow>();

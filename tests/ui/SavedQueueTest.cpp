@@ -49,8 +49,7 @@ TEST(SavedQueueLog, AChangeOfAFewRowsIsAnAppend) {
   platform::FaultFileSystem faults;
   CountingFileSystem files(faults);
   SavedQueueFile queue(path, files);
-  std::string error;
-  ASSERT_TRUE(queue.write({"/a.avi", "/b.avi", "/c.avi"}, &error)) << error;
+  ASSERT_EQ(queue.write({"/a.avi", "/b.avi", "/c.avi"}).message(), "");
   std::vector<std::string> log = faults.log();
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].rfind("sync ", 0), 0u);
@@ -67,7 +66,7 @@ TEST(SavedQueueLog, AChangeOfAFewRowsIsAnAppend) {
   for (const Files& step : steps) {
     SCOPED_TRACE(testing::PrintToString(step));
     int syncs = files.syncs;
-    ASSERT_TRUE(queue.write(step, &error)) << error;
+    ASSERT_EQ(queue.write(step).message(), "");
     EXPECT_EQ(files.syncs, syncs + 1);
     EXPECT_EQ(files.renames, 1);
     EXPECT_EQ(ReadSavedQueue(path).files, step);
@@ -80,28 +79,28 @@ TEST(SavedQueueLog, AChangeOfAFewRowsIsAnAppend) {
 TEST(SavedQueueLog, APowerCutLeavesTheLastListWritten) {
   std::string path = Path();
   platform::FaultFileSystem faults;
-  std::string error;
   const Files lists[] = {{"/a.avi"}, {"/a.avi", "/b\nnewline.avi"}, {"/b\nnewline.avi"}, {"/c.avi"}};
   for (size_t cut = 0; cut < std::size(lists); ++cut) {
     SCOPED_TRACE(cut);
     {
       SavedQueueFile queue(path, faults);  // a start: the first write is whole
-      for (size_t i = 0; i <= cut; ++i) ASSERT_TRUE(queue.write(lists[i], &error)) << error;
+      for (size_t i = 0; i <= cut; ++i) ASSERT_EQ(queue.write(lists[i]).message(), "");
     }
     faults.dropUnsyncedData();
     EXPECT_EQ(ReadSavedQueue(path).files, lists[cut]);
   }
 
   SavedQueueFile queue(path, faults);
-  ASSERT_TRUE(queue.write({"/a.avi"}, &error)) << error;
+  ASSERT_EQ(queue.write({"/a.avi"}).message(), "");
   faults.limitSpace(5);
-  EXPECT_FALSE(queue.write({"/a.avi", "/a-rather-long-name.avi"}, &error));
-  EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+  platform::Status full = queue.write({"/a.avi", "/a-rather-long-name.avi"});
+  EXPECT_EQ(full.code(), ENOSPC);
+  EXPECT_EQ(full.message(), "appending to " + path + ": No space left on device");
   SavedQueueContents read = ReadSavedQueue(path);
   EXPECT_EQ(read.state, State::Read);
   EXPECT_EQ(read.files, Files{"/a.avi"});
   faults.limitSpace(1 << 20);
-  ASSERT_TRUE(queue.write({"/a.avi", "/b.avi"}, &error)) << error;
+  ASSERT_EQ(queue.write({"/a.avi", "/b.avi"}).message(), "");
   EXPECT_EQ(ReadSavedQueue(path).files, (Files{"/a.avi", "/b.avi"}));
   faults.dropUnsyncedData();
   EXPECT_EQ(ReadSavedQueue(path).files, (Files{"/a.avi", "/b.avi"}));
@@ -164,13 +163,12 @@ TEST(SavedQueueLog, ADrainingQueueCostsBytesInProportionToItsSize) {
   SavedQueueFile queue(path, files);
   Files list;
   for (int i = 0; i < 5000; ++i) list.push_back("/home/user/Videos/holiday/clip-" + std::to_string(i) + ".mts");
-  std::string error;
-  ASSERT_TRUE(queue.write(list, &error)) << error;
+  ASSERT_EQ(queue.write(list).message(), "");
   const uint64_t whole = files.bytes;
   int writes = 1;
   while (!list.empty()) {
     list.erase(list.begin(), list.begin() + std::min<size_t>(7, list.size()));
-    ASSERT_TRUE(queue.write(list, &error)) << error;
+    ASSERT_EQ(queue.write(list).message(), "");
     ++writes;
   }
   std::printf("[ measured ] %d writes: %d syncs, %d renames, %llu bytes (the list: %llu bytes)\n", writes, files.syncs,
