@@ -132,9 +132,9 @@ bool HeadlessRun::pickSizeLimit() {
   if (!o_.maxSize || *o_.maxSize == "none" || limit.bytes() > 0) return true;
   std::string why = limit.list.whyDisabled().empty() ? "no output format of this device matches the chosen options"
                                                      : limit.list.whyDisabled();
-  std::fprintf(stderr, "norvale: %s\n",
-               Arg(Tr("Headless", "--max-size cannot apply to this format: %1"), {TrText("ChoiceList", why.c_str())})
-                   .c_str());
+  std::fprintf(
+      stderr, "norvale: %s\n",
+      Arg(Tr("Headless", "--max-size cannot apply to this format: %1"), {TrText("ChoiceList", why.c_str())}).c_str());
   return false;
 }
 
@@ -150,6 +150,7 @@ void HeadlessRun::start() {
                           {form_.choices.ComboManufacturer.currentText(), form_.choices.ComboDevices.currentText(),
                            Config().prefs.SaveTo})
                           .c_str());
+  if (o_.preview) form_.previewEveryFile = *o_.preview;
   if (const int64_t limit = form_.sizeLimit.bytes(); limit > 0)
     std::printf("%s\n", Arg(Tr("Headless", "Each file at most %1"), {ByteSizeText(limit)}).c_str());
   {

@@ -73,6 +73,17 @@ std::optional<HeadlessOptions> ParseHeadlessOptions(const std::vector<std::strin
         return std::nullopt;
       }
       o.report = *v;
+    } else if (name == "--preview") {
+      // The seconds only after "=": a bare --preview is followed by files.
+      double seconds = 10;
+      if (value) {
+        auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), seconds);
+        if (ec != std::errc() || end != value->data() + value->size() || !(seconds >= 1 && seconds <= 600)) {
+          error = Arg(Tr("HeadlessOptions", "--preview=SECONDS takes 1 to 600 seconds, not '%1'"), {*value});
+          return std::nullopt;
+        }
+      }
+      o.preview = seconds;
     } else if (name == "--max-size") {
       auto v = takeValue();
       if (!v) return std::nullopt;
@@ -138,6 +149,8 @@ constexpr const char* kUsageLines[] = {
     NORVALE_TR_NOOP("Usage", "  --max-size SIZE       make each file at most SIZE: 25M, 1.5G, 800k (1 MB is\n"),
     NORVALE_TR_NOOP("Usage", "                        1,000,000 bytes; MiB and GiB too); the picture gets the\n"),
     NORVALE_TR_NOOP("Usage", "                        most the size allows; \"none\" for no limit\n"),
+    NORVALE_TR_NOOP("Usage", "  --preview[=SECONDS]   convert only SECONDS (10) from the middle of each file,\n"),
+    NORVALE_TR_NOOP("Usage", "                        as NAME (preview).EXT, to see the result first\n"),
     NORVALE_TR_NOOP("Usage", "  --output DIR          output folder for this run (default: the saved one)\n"),
     NORVALE_TR_NOOP("Usage", "  --jobs N              conversions at once for this run, 1 to 10\n"),
     NORVALE_TR_NOOP("Usage", "  --overwrite           replace existing output files\n"),

@@ -12,6 +12,8 @@ struct HeadlessOptions {
   std::optional<std::string> output;
   // --max-size: "25M", "1.5G" …, or "none"; checked by the parser.
   std::optional<std::string> maxSize;
+  // --preview[=SECONDS]: a stretch of each file's middle instead of the whole.
+  std::optional<double> preview;
   std::optional<int> jobs;
   std::optional<bool> overwrite;
   bool listDevices = false;

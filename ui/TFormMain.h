@@ -8,12 +8,12 @@
 #include "platform/ThreadAnnotations.h"
 #include "platform/ThreadCheck.h"
 #include "profiles/ProfileChoices.h"
-#include "ui/SizeLimitChoice.h"
 #include "ui/InstanceHandoffReceiver.h"
 #include "ui/LauncherProgress.h"
 #include "ui/MainWindowView.h"
 #include "ui/QueueListView.h"
 #include "ui/QueueOverview.h"
+#include "ui/SizeLimitChoice.h"
 
 #include <functional>
 #include <map>
@@ -224,6 +224,9 @@ class TFormMain {
 
   ProfileChoices choices;
   SizeLimitChoice sizeLimit;
+  // Headless --preview: every file added from now on is previewed, that
+  // many seconds of it, instead of converted whole.
+  double previewEveryFile = 0;
   DownloadQueue* downloadQueue = nullptr;
   int32_t lastVideoId GUARDED_BY(suggestMutex_) = 0;
   std::string gridLockOwner GUARDED_BY(gridViewLock_) = "No-one";

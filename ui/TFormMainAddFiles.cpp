@@ -58,6 +58,7 @@ TFormMain::Added TFormMain::AddFileToQueue(const std::string& path) {
     job->isLocalFile = true;
     if (choices.FindConvertCommand(job->exe, job->cmd, job->ext, &job->traits)) {
       if (const int64_t limit = sizeLimit.bytes(); limit > 0) job->traits += " max-size=" + std::to_string(limit);
+      job->previewSeconds = previewEveryFile;
       // Only regular files go to the queue: a pipe would keep a worker
       // waiting for ever, a folder or a device is no video. The row stays,
       // saying why, so a file the user gave never vanishes without a word.

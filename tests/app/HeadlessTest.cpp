@@ -261,15 +261,40 @@ TEST_F(HeadlessTest, UsageErrorsNameWhatIsOffered) {
       << sound.output;
 }
 
+// --preview: the middle ten seconds of each file, named as a preview, under
+// the limit's share for those seconds.
+TEST_F(HeadlessTest, PreviewConvertsTheMiddleUnderItsShareOfTheLimit) {
+  std::string clip = dir + "long.avi";
+  Result made = RunProgram(
+      {"ffmpeg", "-nostdin", "-v", "error",     "-y",   "-f",    "lavfi", "-i", "testsrc2=s=640x360:r=25:d=30",
+       "-f",     "lavfi",    "-i", "sine=d=30", "-c:v", "mpeg4", "-q:v",  "2",  "-c:a",
+       "mp2",    clip});
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  Result r = Norvale(
+      {"--headless", "--device", "iPhone 7 and later", "--preview", "--max-size", "1M", "--output", dir + "out", clip});
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::string preview = dir + "out/long (preview).mp4";
+  EXPECT_NE(r.output.find(preview), std::string::npos) << r.output;
+  EXPECT_LE(fs::file_size(preview), 1000000u * 10 / 30);
+  EXPECT_EQ(Probe(preview, "format=duration").substr(0, 11), "duration=10");
+  EXPECT_FALSE(fs::exists(dir + "out/long.mp4"));
+  EXPECT_EQ(Norvale({"--headless", "--preview=0", clip}).exitCode, 2);
+}
+
 // A limit given on the command line: said, met, and the file still whole.
 TEST_F(HeadlessTest, MaxSizeMakesEachFileFit) {
   std::string clip = dir + "busy.mkv";
-  Result made = RunProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                            "mandelbrot=s=640x360:r=25,noise=alls=8:allf=t", "-f", "lavfi", "-i", "sine", "-t", "4",
-                            "-c:v", "libx264", "-preset", "ultrafast", "-crf", "16", "-c:a", "flac", clip});
+  Result made = RunProgram({"ffmpeg",    "-nostdin", "-v",
+                            "error",     "-y",       "-f",
+                            "lavfi",     "-i",       "mandelbrot=s=640x360:r=25,noise=alls=8:allf=t",
+                            "-f",        "lavfi",    "-i",
+                            "sine",      "-t",       "4",
+                            "-c:v",      "libx264",  "-preset",
+                            "ultrafast", "-crf",     "16",
+                            "-c:a",      "flac",     clip});
   ASSERT_EQ(made.exitCode, 0) << made.output;
-  Result r = Norvale({"--headless", "--device", "iPhone 7 and later", "--max-size", "300k", "--output", dir + "out",
-                      clip});
+  Result r =
+      Norvale({"--headless", "--device", "iPhone 7 and later", "--max-size", "300k", "--output", dir + "out", clip});
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("Each file at most 300 kB"), std::string::npos) << r.output;
   const auto size = fs::file_size(dir + "out/busy.mp4");

@@ -250,3 +250,51 @@ TEST_F(RealConverter, JobsUnderASizeLimitLandCloseUnderIt) {
   // Nothing of the first passes is left.
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
+
+// A preview of a minute-long clip is the ten seconds from its 25th, cut
+// before the input so the converter never reads the start; a source that
+// already fits is copied from the key frame before that, and says so.
+TEST_F(RealConverter, APreviewIsTheMiddleTenSeconds) {
+  auto makeMinute = [&](const std::string& name, const std::vector<std::string>& codecs) {
+    std::vector<std::string> make = {
+        "ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=60",
+        "-f",     "lavfi",    "-i", "sine=d=60"};
+    make.insert(make.end(), codecs.begin(), codecs.end());
+    make.push_back(sources + name);
+    testing_support::ProgramResult made = testing_support::RunProgram(make);
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    return sources + name;
+  };
+  const std::string minute = makeMinute("minute.mkv", {"-c:v", "mpeg4", "-q:v", "3", "-c:a", "aac"});
+  const std::string fitting = makeMinute("fitting.mkv", {"-c:v", "libx264", "-g", "50", "-c:a", "aac"});
+  MainWindowDouble window(2, out, true, engine_test::SystemProbe());
+  std::vector<MyVideo*> jobs;
+  for (const std::string& source : {minute, fitting}) {
+    jobs.push_back(window.addJob(source, "ffmpeg",
+                                 "-hide_banner -nostdin -y -i file:@INPUT@ @MAPS@ -vf \"@VIDEOFILTERS@\" -c:v libx264 "
+                                 "-preset ultrafast -crf 30 -c:a aac -f mp4 file:@OUTPUT@",
+                                 "mp4"));
+    jobs.back()->previewSeconds = 10;
+  }
+  ASSERT_TRUE(window.runUntilAllDone(std::chrono::seconds(120)));
+  ASSERT_EQ(window.records[jobs[0]->id].finalStatus, "Done");
+  EXPECT_EQ(window.records[jobs[1]->id].finalStatus, "Done (copied, cut at a key frame)");
+  EXPECT_EQ(jobs[0]->savedAsFilename, out + "minute (preview).mp4");
+  auto length = [](const std::string& file) {
+    return std::stod(testing_support::RunProgram(
+                         {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file})
+                         .output);
+  };
+  EXPECT_NEAR(length(jobs[0]->savedAsFilename), 10, 0.2);
+  EXPECT_NEAR(length(jobs[1]->savedAsFilename), 10, 2.1);
+  // Its first picture is the source's at 25 s, not its first.
+  auto firstFrameSsim = [&](const std::string& at) {
+    testing_support::ProgramResult r = testing_support::RunProgram(
+        {"ffmpeg", "-nostdin", "-i", jobs[0]->savedAsFilename, "-ss", at, "-i", minute, "-lavfi",
+         "[0:v]trim=end_frame=1[a];[1:v]trim=end_frame=1[b];[a][b]ssim", "-f", "null", "-"});
+    size_t all = r.output.find("All:");
+    return all == std::string::npos ? 0.0 : std::stod(r.output.substr(all + 4));
+  };
+  EXPECT_GT(firstFrameSsim("25"), 0.9);
+  EXPECT_LT(firstFrameSsim("0"), 0.8);
+}
