@@ -31,8 +31,8 @@ DownloadQueue::DownloadQueue(platform::EventLoop& loop) : DownloadQueue(loop, Sy
 DownloadQueue::DownloadQueue(platform::EventLoop& loop, std::shared_ptr<platform::MediaProbe> probe)
     : DownloadQueue(loop, WithProbe(std::move(probe))) {}
 
-DownloadQueue::DownloadQueue(platform::EventLoop& loop, EngineEnv environment)
-    : loop(loop), env(environment.resolved()) {
+DownloadQueue::DownloadQueue(platform::EventLoop& loop, EngineEnv environment, int firstWorker)
+    : loop(loop), env(environment.resolved()), firstWorker(firstWorker) {
   // The lock cannot fail to be created, so the queue always gets its timer
   // and workers, and the warning for a queue without them is never shown.
   queueTimer = loop.createTimer();
@@ -80,7 +80,7 @@ int DownloadQueue::readMaxThreads() const {
 void DownloadQueue::createWorkers(int count) {
   for (int i = 0; i < count && i < kMaxWorkers; ++i) {
     if (threads[i]) continue;
-    threadInfo[i] = std::make_unique<DownloadQueueThreadInfo>(i, &loop, env.clock);
+    threadInfo[i] = std::make_unique<DownloadQueueThreadInfo>(firstWorker + i, &loop, env.clock);
     // The acknowledgement is what frees a worker: waiting jobs need not wait
     // for the next tick.
     threadInfo[i]->setOnAcknowledged([this] { dispatchSoon(); });

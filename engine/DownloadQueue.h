@@ -32,7 +32,10 @@ class DownloadQueue {
   // Creates maxThreads workers (clamped to 1..10); loop must outlive the
   // queue. The workers start processes, read the time and the settings, and
   // check sources and outputs through env (empty members: the real ones).
-  DownloadQueue(platform::EventLoop& loop, EngineEnv env);
+  // firstWorker numbers the workers in their messages (the message's
+  // wParam): a second queue beside the window's main one (the previews')
+  // starts after its slots.
+  DownloadQueue(platform::EventLoop& loop, EngineEnv env, int firstWorker = 0);
   // The real world (SystemEngineEnv(): norvale-probe, else ffprobe).
   explicit DownloadQueue(platform::EventLoop& loop);
   // The real world with the given probe (null: outputs are only checked for
@@ -121,6 +124,7 @@ class DownloadQueue {
 
   platform::EventLoop& loop;
   const EngineEnv env;  // resolved: no empty member but the probe
+  const int firstWorker;
   // Slot i holds worker i; a thread uses its state until it is joined, so
   // the states are declared first and outlive the threads.
   std::unique_ptr<DownloadQueueThreadInfo> threadInfo[kMaxWorkers];

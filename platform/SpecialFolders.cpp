@@ -27,6 +27,9 @@ std::optional<std::string> GetUserFolder(UserFolder which) {
     case UserFolder::Config:
       location = QStandardPaths::GenericConfigLocation;
       break;
+    case UserFolder::Cache:
+      location = QStandardPaths::GenericCacheLocation;
+      break;
     default:
       return std::nullopt;
   }

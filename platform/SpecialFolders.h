@@ -12,6 +12,7 @@ enum class UserFolder {
   Music,
   AppData,  // $XDG_DATA_HOME, default ~/.local/share
   Config,   // $XDG_CONFIG_HOME, default ~/.config
+  Cache,    // $XDG_CACHE_HOME, default ~/.cache
 };
 
 // The folder's path without a trailing "/", as the XDG conventions give it

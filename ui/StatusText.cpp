@@ -19,6 +19,7 @@ namespace {
     NORVALE_TR_NOOP("Status", "Done (copied, no quality lost; subtitles not kept)"),
     NORVALE_TR_NOOP("Status", "Done (already converted)"),
     NORVALE_TR_NOOP("Status", "Done (copied, cut at a key frame)"),
+    NORVALE_TR_NOOP("Status", "Preview\u2026"),
     NORVALE_TR_NOOP("Status", "The file does not say how long it is, so no stretch of it can be previewed"),
     NORVALE_TR_NOOP("Status", "Problem handling video"),
     NORVALE_TR_NOOP("Status", "The converter stopped making progress"),
@@ -82,5 +83,8 @@ std::string ShownStatus(const std::string& status) {
   const std::string errorPrefix = "Error: ";
   if (status.compare(0, errorPrefix.size(), errorPrefix) == 0)
     return Arg(Tr("Status", "Error: %1"), {ShownReason(status.substr(errorPrefix.size()))});
+  const std::string previewPrefix = kPreviewFailedPrefix;
+  if (status.compare(0, previewPrefix.size(), previewPrefix) == 0)
+    return Arg(Tr("Status", "Preview failed: %1"), {ShownReason(status.substr(previewPrefix.size()))});
   return TrText("Status", status);
 }

@@ -40,6 +40,7 @@ TFormMain::~TFormMain() {
   if (options_.session) options_.session->release();
   // The workers may still point at job records: stop them before the
   // records go.
+  previewQueue_.reset();
   queue_.reset();
 }
 
@@ -49,6 +50,13 @@ void TFormMain::DefaultHandler(platform::Message&) {
 }
 
 void TFormMain::Dispatch(platform::Message& m) {
+  // The previews' worker reports like the batch's, about no row of its own.
+  if (m.wParam == kPreviewWorker && previewQueue_ && (m.msg == UM_UPDATE_STATUS || m.msg == UM_UPDATE_PROGRESS ||
+                                     m.msg == UM_UPDATE_SIZE || m.msg == UM_QUEUE_DONE)) {
+    PreviewMessage(m);
+    if (afterMessage) afterMessage();
+    return;
+  }
   switch (m.msg) {
     case UM_INIT:
       InitHandler(m);
@@ -150,6 +158,7 @@ void TFormMain::InitHandler(platform::Message& m) {
   // Read before the arguments are queued: their rows would rewrite it.
   SavedQueueContents saved;
   if (options_.keepQueue) OpenSavedQueue(&saved);
+  RemoveOldPreviews();
   DebugLog(LOG_GENERAL, "TFormMain::InitHandler: Check parameters");
   std::optional<OverviewBatch> batch(std::in_place, *this);
   for (const std::string& arg : options_.args) {
@@ -226,6 +235,7 @@ void TFormMain::FormClose() {
   // Only the converters this window started, never other programs' ones;
   // each stopped job removes its partial output.
   if (queue_) queue_->endConversions(2000);
+  if (previewQueue_) previewQueue_->endConversions(2000);
   // The user closing the window hears that the device chosen and the
   // window's place will be forgotten; a signal's close must end without
   // waiting for a click (a logout would hang on it).

@@ -145,6 +145,20 @@ class TFormMain {
   // The row menu's "Stop": ends the selected row's conversion, or takes a
   // waiting file out of the queue.
   void StopClick();
+  // Previews: ten seconds from the middle of a row's file with the choices
+  // now on the panel, opened in the desktop's player when made. The
+  // selected row, or the first.
+  void PreviewClick();
+  bool PreviewRow(int row);
+  // A row can be previewed while it waits or after it ended, one preview
+  // at a time.
+  bool CanPreview(int row) const;
+  int PreviewTargetRow() const;
+  bool PreviewRunning() const { return preview_.job != nullptr; }
+  // The worker number of the previews' own worker, in its messages.
+  static constexpr int kPreviewWorker = 10;
+  // $XDG_CACHE_HOME/Norvale/previews/
+  static std::string PreviewFolder();
   // Stops every unfinished job (the headless mode's Ctrl+C).
   void StopAllJobs();
   // Files converting or waiting.
@@ -233,6 +247,13 @@ class TFormMain {
   std::string suggestLockOwner GUARDED_BY(suggestMutex_) = "No-one";
 
  private:
+  // A report of the previews' worker.
+  void PreviewMessage(platform::Message& m);
+  void endPreview(const std::string& status);
+  bool StopPreviewOf(int32_t rowId);
+  void RemoveOldPreviews();
+  // A row's status for the counts: its own, under a preview's text.
+  std::string CensusStatus(int row) const;
   // Finds the row whose job id a worker reports; -1 when the row is gone.
   // The list keeps an index, so this costs the same with ten rows or ten
   // thousand.
@@ -283,6 +304,19 @@ class TFormMain {
   // handlers change them (rows added, removed, their texts).
   std::unique_ptr<platform::RecursiveLock> gridViewLock_;
   std::unique_ptr<DownloadQueue> queue_;
+  // Previews (TFormMainPreview.cpp): the one being made, and the last one,
+  // whose record its worker may still name; both outlive the worker.
+  struct PreviewRun {
+    std::unique_ptr<MyVideo> job;
+    int32_t rowId = 0;                // the row whose file it previews
+    std::string status, progress;     // that row's texts before
+  };
+  PreviewRun preview_;
+  std::unique_ptr<MyVideo> finishedPreview_;
+  // A row's own status while a preview's text shows on it, by the row's job
+  // id, so the counts and the title read the row, not the preview.
+  std::map<int32_t, std::string> previewShown_;
+  std::unique_ptr<DownloadQueue> previewQueue_;
   // The job record of every row, by job id. A removed row's record is freed
   // at once unless a worker's slot still points at it (a slot keeps its last
   // job's record until it takes the next job); then it is parked until the

@@ -197,7 +197,7 @@ void TFormMain::ButtonDeleteURLClick() {
 void TFormMain::StopClick() {
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();
-  if (row >= 0) StopJob(rowData(row));
+  if (row >= 0 && !StopPreviewOf(rowData(row)->id)) StopJob(rowData(row));
   ListviewQueueSelectItem();
 }
 
@@ -326,7 +326,7 @@ bool TFormMain::CanStopSelected() const {
   QueueListView& list = view_.queueList();
   int row = list.selectedRow();
   MyVideo* job = row >= 0 ? rowData(row) : nullptr;
-  return job && !job->done;
+  return job && (!job->done || (preview_.job && preview_.rowId == job->id));
 }
 
 void TFormMain::Clearfinished1Click() {

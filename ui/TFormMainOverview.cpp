@@ -21,7 +21,7 @@ void TFormMain::TakeCensus() {
     int64_t bytes = record != records_.end() ? record->second.bytes : 0;
     double seconds = record != records_.end() ? record->second.seconds : 0;
     if (job->done) {
-      std::string status = list.subText(row, 2);
+      std::string status = CensusStatus(row);
       if (IsDoneStatus(status)) {
         ++counts.done;
         ++census.counted;

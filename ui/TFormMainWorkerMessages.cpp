@@ -54,6 +54,8 @@ void TFormMain::DownloadQueueUpdateStatusHandler(platform::Message& m) {
     int row = findRow(id);
     if (row >= 0) {
       QueueListView& list = view_.queueList();
+      // The row's own job speaks again: a preview's words on it are done.
+      if (!preview_.job || preview_.rowId != id) previewShown_.erase(id);
       if (!title.empty()) list.setCaption(row, title);
       list.setSubText(row, 2, status);
     }

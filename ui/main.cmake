@@ -13,6 +13,7 @@ add_library(norvale_ui STATIC
   ${CMAKE_CURRENT_LIST_DIR}/TFormMainCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMainLocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMainOverview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TFormMainPreview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMainSavedQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMainStopDelete.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TFormMainWorkerMessages.cpp

@@ -98,11 +98,11 @@ TEST_F(MainWindowKeysTest, TabStartsOnAddYourVideosThenTheDevice) {
   ClickRow(0);  // Delete from list is on with a row selected
   window->socialBadge()->setFocus();
   visited.clear();
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     visited.push_back(FocusedName());
   }
-  EXPECT_EQ(visited, (std::vector<std::string>{"Manufacturer", "Device", "Videos to convert", "Add file(s)",
+  EXPECT_EQ(visited, (std::vector<std::string>{"Manufacturer", "Device", "Preview", "Videos to convert", "Add file(s)",
                                                "Delete from list"}));
 }
 

@@ -20,6 +20,7 @@
 inline const char* const kTabOrder[] = {"Add your videos",
                                         "Manufacturer",
                                         "Device",
+                                        "Preview",
                                         "Add file(s)",
                                         "About",
                                         "Help",

@@ -44,6 +44,7 @@ void MainWindow::attach(TFormMain& form) {
   connect(button("Help"), &QPushButton::clicked, this, [&form] { form.ButtonHelpClick(); });
   connect(button("Show videos"), &QPushButton::clicked, this, [&form] { form.ButtonOpenSaveToClick(); });
   connect(button("Settings"), &QPushButton::clicked, this, [&form] { form.ButtonSettingsClick(); });
+  connect(button("Preview"), &QPushButton::clicked, this, [&form] { form.PreviewClick(); });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [&form] { form.ListviewQueueSelectItem(); });
   list_->onDeleteKey = [&form] { form.ButtonDeleteURLClick(); };
@@ -55,6 +56,9 @@ void MainWindow::attach(TFormMain& form) {
     QAction* stop = menu.addAction(QCoreApplication::translate("MainWindow", "Stop"));
     stop->setEnabled(form.CanStopSelected());
     connect(stop, &QAction::triggered, this, [&form] { form.StopClick(); });
+    QAction* preview = menu.addAction(QCoreApplication::translate("MainWindow", "Preview"));
+    preview->setEnabled(form.CanPreview(form.PreviewTargetRow()));
+    connect(preview, &QAction::triggered, this, [&form] { form.PreviewClick(); });
     QAction* details = menu.addAction(QCoreApplication::translate("MainWindow", "Details\u2026"));
     details->setEnabled(form.HasDetailsSelected());
     connect(details, &QAction::triggered, this, [&form] { form.DetailsClick(); });

@@ -189,6 +189,13 @@ void MainWindow::build() {
   deviceGrid_->setHorizontalSpacing(10);
   deviceGrid_->setVerticalSpacing(2);
   grid->addLayout(deviceGrid_, 2, 0);
+  // Beside the device: a look at what the chosen device will get, before a
+  // whole folder is converted for it.
+  QPushButton* preview = addButton(QT_TRANSLATE_NOOP("MainWindow", "Preview"));
+  preview->setToolTip(QCoreApplication::translate(
+      "MainWindow", "Converts ten seconds from the middle of the selected video (or the first) with the choices "
+                    "made here, and plays them."));
+  deviceGrid_->addWidget(preview, 1, 2, Qt::AlignBottom);
   // Beside the device list, so it stays visible when the advanced options
   // are folded away.
   grid->addWidget(addButton(QT_TRANSLATE_NOOP("MainWindow", "Settings")), 2, 1, Qt::AlignBottom);

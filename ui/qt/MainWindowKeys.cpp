@@ -41,9 +41,9 @@ void MainWindow::buildShortcuts(TFormMain& form) {
 // videos" (or the list in its place), then the device, then the list and
 // the rest as one reads; the badge, which leaves for a web page, comes last.
 void MainWindow::setTabOrder() {
-  std::vector<QWidget*> order = {placeholder_, choiceCombos_[0], choiceCombos_[1], list_};
+  std::vector<QWidget*> order = {placeholder_, choiceCombos_[0], choiceCombos_[1], button("Preview"), list_};
   for (QPushButton* b : buttons_)
-    if (b != button("Settings")) order.push_back(b);
+    if (b != button("Settings") && b != button("Preview")) order.push_back(b);
   order.insert(order.end(), {editSaveTo_, browseSaveTo_, button("Settings"), labelAdvanced_});
   order.insert(order.end(), choiceCombos_.begin() + 2, choiceCombos_.end());
   order.push_back(socialBadge_);
