@@ -107,6 +107,9 @@ inline const char* kTestProfiles =
     "cp \"$1\" \"$2\"' sh @INPUT@ @OUTPUT@|\n"
     // Says it makes H.264 (words the stand-in ignores), so a size limit applies.
     "Test|Sized|mp4|H.264|A|1|*1x1||sh|-c 'cp \"$1\" \"$2\"' sh @INPUT@ @OUTPUT@ -c:v libx264 -f mp4|\n"
+    // The real converter, for what only real media shows (a preview).
+    "Test|Real|mp4|H.264|AAC|1|*320x180||ffmpeg|-hide_banner -nostdin -y -i file:@INPUT@ @MAPS@ -vf "
+    "\"@VIDEOFILTERS@\" -c:v libx264 -preset ultrafast -c:a aac -f mp4 file:@OUTPUT@|\n"
     "Empty|Nothing|\n";
 
 // A main window with a hand-pumped loop, run in a folder of its own that

@@ -3,6 +3,9 @@
 #include "platform/QtEventLoop.h"
 #include "tests/ui/FormTestSupport.h"
 #include "tests/ui/WindowTestSupport.h"
+#include "platform/FfprobeMediaProbe.h"
+#include "platform/Process.h"
+#include "platform/SpecialFolders.h"
 #include "ui/SavedQueue.h"
 #include "ui/qt/HelpWindow.h"
 #include "ui/qt/MainWindow.h"
@@ -761,6 +764,47 @@ TEST_F(MainWindowTest, TheSizeLimitIsChosenInItsDropDown) {
   EXPECT_TRUE(limits->isEnabled());
   EXPECT_EQ(limits->toolTip(), usual);
   EXPECT_EQ(limits->currentText(), "1.5 GB");
+}
+
+// A preview through the button beside the device, while the only worker is
+// busy: ten seconds of the selected file in the cache folder, handed to the
+// desktop's player, the row back to its own state after.
+TEST_F(MainWindowTest, APreviewPlaysTenSecondsWhileEveryWorkerIsBusy) {
+  platform::RecordingShell shell;
+  platform::ScopedShell useShell(&shell);
+  Config().prefs.MaxThreads = 1;
+  probe = std::make_shared<platform::FfprobeMediaProbe>(platform::FindProgram("ffprobe"));
+  OpenWindow();
+  auto clip = [&](const std::string& name) {
+    testing_support::ProgramResult made = testing_support::RunProgram(
+        {"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=30", "-f",
+         "lavfi", "-i", "sine=d=30", "-c:v", "mpeg4", "-c:a", "aac", dir + name});
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    return dir + name;
+  };
+  // The stand-in converter never ends a "*slow*" file: the worker stays busy.
+  qtForm->AddFileToQueue(clip("busy-slow.mkv"));
+  QueueListWidget* list = window->listviewQueue();
+  ProcessUntil([&] { return list->subText(0, 2) == "Converting"; });
+  ChoiceList& devices = qtForm->choices.ComboDevices;
+  devices.userSelect(devices.findExact("Real"));
+  qtForm->AddFileToQueue(clip("holiday.mkv"));
+  list->selectRow(1);
+
+  QTest::mouseClick(window->button("Preview"), Qt::LeftButton);
+  EXPECT_EQ(list->subText(1, 2), "Preview\u2026");
+  ProcessUntil([&] { return !shell.opened.empty(); });
+  const std::string preview = TFormMain::PreviewFolder() + "holiday (preview).mp4";
+  EXPECT_EQ(shell.opened, std::vector<std::string>{preview});
+  testing_support::ProgramResult length = testing_support::RunProgram(
+      {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", preview});
+  EXPECT_NEAR(std::stod(length.output), 10, 0.2);
+  EXPECT_EQ(list->subText(1, 2), "Queued");
+  EXPECT_EQ(list->subText(0, 2), "Converting");
+  EXPECT_FALSE(qtForm->PreviewRunning());
+
+  qtForm->StopAllJobs();
+  ProcessUntil([&] { return Ended(0) && Ended(1); });
 }
 
 TEST(PlatformChoiceTest, WaylandFirstInAWaylandSession) {

@@ -63,7 +63,7 @@ class WindowTest : public FormTest {
     window = std::make_unique<MainWindow>();
     TFormMain::Options options;
     // The stand-in converter copies text files, which no probe reads as media.
-    options.probe = std::shared_ptr<platform::MediaProbe>();
+    options.probe = probe;
     qtForm = std::make_unique<TFormMain>(qtLoop, *window, options);
     Config().prefs.SaveTo = dir + "out/";
     window->attach(*qtForm);
@@ -103,6 +103,8 @@ class WindowTest : public FormTest {
   }
 
   platform::QtEventLoop qtLoop;
+  // What the window's workers read sources with; none for text files.
+  std::shared_ptr<platform::MediaProbe> probe;
   std::unique_ptr<MainWindow> window;
   std::unique_ptr<TFormMain> qtForm;
 };
