@@ -382,6 +382,10 @@
         <source>--max-size takes a size such as 25M or 1.5G (or none), not &apos;%1&apos;</source>
         <translation>--max-size erwartet eine Größe wie 25M oder 1.5G (oder none), nicht &apos;%1&apos;</translation>
     </message>
+    <message>
+        <source>--preview=SECONDS takes 1 to 600 seconds, not &apos;%1&apos;</source>
+        <translation>--preview=SEKUNDEN nimmt 1 bis 600 Sekunden, nicht „%1“</translation>
+    </message>
 </context>
 <context>
     <name>Help</name>
@@ -643,6 +647,22 @@
         <source>&quot;%1&quot; is not a size. Write a number with MB or GB, e.g. 25 MB.</source>
         <translation>„%1“ ist keine Größe. Schreiben Sie eine Zahl mit MB oder GB, z. B. 25 MB.</translation>
     </message>
+    <message>
+        <source>Could not make the folder for previews: %1</source>
+        <translation>Der Ordner für Vorschauen konnte nicht angelegt werden: %1</translation>
+    </message>
+    <message>
+        <source>Add a video to the list first: the preview shows ten seconds of it.</source>
+        <translation>Fügen Sie zuerst ein Video zur Liste hinzu: Die Vorschau zeigt zehn Sekunden daraus.</translation>
+    </message>
+    <message>
+        <source>A preview is being made; the next one can start when it is done.</source>
+        <translation>Eine Vorschau wird gerade erstellt; die nächste kann beginnen, wenn sie fertig ist.</translation>
+    </message>
+    <message>
+        <source>This video is being converted. Preview it when it is done, or select another.</source>
+        <translation>Dieses Video wird gerade umgewandelt. Zeigen Sie die Vorschau, wenn es fertig ist, oder wählen Sie ein anderes.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -797,6 +817,14 @@
     <message>
         <source>Each converted file at most this large, for mail or a chat (1 MB = 1,000,000 bytes). The picture gets the most the limit allows, made smaller only when it would look poor.</source>
         <translation>Jede umgewandelte Datei höchstens so groß, für E-Mail oder Chat (1 MB = 1.000.000 Bytes). Das Bild bekommt so viel, wie das Limit erlaubt, und wird nur verkleinert, wenn es sonst schlecht aussähe.</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>Converts ten seconds from the middle of the selected video (or the first) with the choices made here, and plays them.</source>
+        <translation>Wandelt zehn Sekunden aus der Mitte des gewählten Videos (oder des ersten) mit den hier gewählten Optionen um und spielt sie ab.</translation>
     </message>
 </context>
 <context>
@@ -1167,6 +1195,22 @@ um diese Optionen zu ändern</translation>
         <source>A DVD&apos;s picture and bit rate are fixed by the disc</source>
         <translation>Bild und Bitrate einer DVD gibt die Disc fest vor</translation>
     </message>
+    <message>
+        <source>Done (copied, cut at a key frame)</source>
+        <translation>Fertig (kopiert, an einem Schlüsselbild geschnitten)</translation>
+    </message>
+    <message>
+        <source>Preview…</source>
+        <translation>Vorschau …</translation>
+    </message>
+    <message>
+        <source>The file does not say how long it is, so no stretch of it can be previewed</source>
+        <translation>Die Datei gibt ihre Länge nicht an, daher kann kein Ausschnitt daraus gezeigt werden</translation>
+    </message>
+    <message>
+        <source>Preview failed: %1</source>
+        <translation>Vorschau fehlgeschlagen: %1</translation>
+    </message>
 </context>
 <context>
     <name>SuggestPlayer</name>
@@ -1442,6 +1486,18 @@ um diese Optionen zu ändern</translation>
         <source>                        most the size allows; &quot;none&quot; for no limit
 </source>
         <translation>                        so viel, wie die Größe erlaubt; &quot;none&quot; für kein Limit
+</translation>
+    </message>
+    <message>
+        <source>  --preview[=SECONDS]   convert only SECONDS (10) from the middle of each file,
+</source>
+        <translation>  --preview[=SEKUNDEN]  nur SEKUNDEN (10) aus der Mitte jeder Datei umwandeln,
+</translation>
+    </message>
+    <message>
+        <source>                        as NAME (preview).EXT, to see the result first
+</source>
+        <translation>                        als NAME (preview).EXT, um das Ergebnis vorab zu sehen
 </translation>
     </message>
 </context>

@@ -382,6 +382,10 @@
         <source>--max-size takes a size such as 25M or 1.5G (or none), not &apos;%1&apos;</source>
         <translation>--max-size attend une taille comme 25M ou 1.5G (ou none), pas « %1 »</translation>
     </message>
+    <message>
+        <source>--preview=SECONDS takes 1 to 600 seconds, not &apos;%1&apos;</source>
+        <translation>--preview=SECONDES attend de 1 à 600 secondes, pas « %1 »</translation>
+    </message>
 </context>
 <context>
     <name>Help</name>
@@ -643,6 +647,22 @@
         <source>&quot;%1&quot; is not a size. Write a number with MB or GB, e.g. 25 MB.</source>
         <translation>« %1 » n’est pas une taille. Écrivez un nombre avec MB ou GB, par ex. 25 MB.</translation>
     </message>
+    <message>
+        <source>Could not make the folder for previews: %1</source>
+        <translation>Impossible de créer le dossier des aperçus : %1</translation>
+    </message>
+    <message>
+        <source>Add a video to the list first: the preview shows ten seconds of it.</source>
+        <translation>Ajoutez d’abord une vidéo à la liste : l’aperçu en montre dix secondes.</translation>
+    </message>
+    <message>
+        <source>A preview is being made; the next one can start when it is done.</source>
+        <translation>Un aperçu est en cours ; le suivant pourra commencer quand il sera terminé.</translation>
+    </message>
+    <message>
+        <source>This video is being converted. Preview it when it is done, or select another.</source>
+        <translation>Cette vidéo est en cours de conversion. Prévisualisez-la une fois terminée, ou choisissez-en une autre.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -797,6 +817,14 @@
     <message>
         <source>Each converted file at most this large, for mail or a chat (1 MB = 1,000,000 bytes). The picture gets the most the limit allows, made smaller only when it would look poor.</source>
         <translation>Chaque fichier converti au plus de cette taille, pour un courriel ou une messagerie (1 MB = 1 000 000 octets). L’image reçoit tout ce que la limite permet et n’est réduite que si elle serait sinon de piètre qualité.</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Aperçu</translation>
+    </message>
+    <message>
+        <source>Converts ten seconds from the middle of the selected video (or the first) with the choices made here, and plays them.</source>
+        <translation>Convertit dix secondes du milieu de la vidéo sélectionnée (ou de la première) avec les choix faits ici, et les lit.</translation>
     </message>
 </context>
 <context>
@@ -1167,6 +1195,22 @@ pour modifier ces options</translation>
         <source>A DVD&apos;s picture and bit rate are fixed by the disc</source>
         <translation>L’image et le débit d’un DVD sont fixés par le disque</translation>
     </message>
+    <message>
+        <source>Done (copied, cut at a key frame)</source>
+        <translation>Terminé (copié, coupé sur une image clé)</translation>
+    </message>
+    <message>
+        <source>Preview…</source>
+        <translation>Aperçu…</translation>
+    </message>
+    <message>
+        <source>The file does not say how long it is, so no stretch of it can be previewed</source>
+        <translation>Le fichier n’indique pas sa durée : aucun extrait ne peut en être prévisualisé</translation>
+    </message>
+    <message>
+        <source>Preview failed: %1</source>
+        <translation>Échec de l’aperçu : %1</translation>
+    </message>
 </context>
 <context>
     <name>SuggestPlayer</name>
@@ -1442,6 +1486,18 @@ pour modifier ces options</translation>
         <source>                        most the size allows; &quot;none&quot; for no limit
 </source>
         <translation>                        tout ce que la taille permet ; « none » : sans limite
+</translation>
+    </message>
+    <message>
+        <source>  --preview[=SECONDS]   convert only SECONDS (10) from the middle of each file,
+</source>
+        <translation>  --preview[=SECONDES]  ne convertir que SECONDES (10) du milieu de chaque fichier,
+</translation>
+    </message>
+    <message>
+        <source>                        as NAME (preview).EXT, to see the result first
+</source>
+        <translation>                        en NOM (preview).EXT, pour voir le résultat d’abord
 </translation>
     </message>
 </context>
