@@ -305,7 +305,11 @@ void DownloadQueueThread::planConversion(Job& job) {
   // it takes a fraction of an encode's time.
   std::string whyEncoded;
   // Under a size limit only a source that is itself small enough is copied.
-  const bool mayCopy = !job.sizePlan || FileSizeOf(job.source) <= StreamBudget(job.traits.maxBytes, 0, "", 0, false);
+  // (A preview's stretch holds its share of the file.)
+  double sourceBytes = static_cast<double>(FileSizeOf(job.source));
+  if (job.wholeSource && job.wholeSource->duration && *job.wholeSource->duration > 0)
+    sourceBytes *= job.stretch.length / *job.wholeSource->duration;
+  const bool mayCopy = !job.sizePlan || sourceBytes <= StreamBudget(job.traits.maxBytes, 0, "", 0, false);
   auto build = [&](const std::string& output, bool copy) {
     bool copied = false;
     auto argv = ConverterArguments(job.converter, job.cmd, copy && job.sourceInfo ? &*job.sourceInfo : nullptr,
