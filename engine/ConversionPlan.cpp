@@ -55,16 +55,24 @@ int EvenAtLeastTwo(double value) { return std::max(2, static_cast<int>(value) / 
 // portrait picture on a device that shows portrait, and never larger than
 // the picture itself (padded to the frame shape where there is one), so a
 // small source is never blown up.
+// The picture as it is shown: square pixels, turned upright (the converter
+// turns it before any filter runs). False when the probe gave no size.
+bool ShownPicture(const platform::StreamInfo* video, double& pictureWidth, double& pictureHeight) {
+  if (!video || video->width <= 0 || video->height <= 0) return false;
+  pictureWidth = video->width;
+  if (video->sampleAspectRatio && video->sampleAspectRatio->num > 0 && video->sampleAspectRatio->den > 0)
+    pictureWidth = pictureWidth * video->sampleAspectRatio->num / video->sampleAspectRatio->den;
+  pictureHeight = video->height;
+  if (video->rotation == 90 || video->rotation == 270) std::swap(pictureWidth, pictureHeight);
+  return true;
+}
+
 void FitBox(const platform::StreamInfo* video, const DeviceTraits& device, int& width, int& height) {
   width = device.boxWidth;
   height = device.boxHeight;
-  if (!video || video->width <= 0 || video->height <= 0) return;
-  double pictureWidth = video->width;
-  if (video->sampleAspectRatio && video->sampleAspectRatio->num > 0 && video->sampleAspectRatio->den > 0)
-    pictureWidth = pictureWidth * video->sampleAspectRatio->num / video->sampleAspectRatio->den;
-  double pictureHeight = video->height;
-  // The converter turns the picture upright before any filter runs.
-  if (video->rotation == 90 || video->rotation == 270) std::swap(pictureWidth, pictureHeight);
+  double pictureWidth = 0;
+  double pictureHeight = 0;
+  if (!ShownPicture(video, pictureWidth, pictureHeight)) return;
   if (device.portrait && pictureHeight > pictureWidth && width > height) std::swap(width, height);
   int num = 0;
   int den = 0;
@@ -143,14 +151,10 @@ void PlannedPictureSize(const platform::StreamInfo* video, const DeviceTraits& d
   height = 0;
   if (device.boxWidth > 0 && device.boxHeight > 0) {
     FitBox(video, device, width, height);
-    if (!video || video->width <= 0 || video->height <= 0) return;
+    double pictureWidth = 0;
+    double pictureHeight = 0;
     // FitBox bounds each side on its own; the picture keeps its shape inside.
-    double pictureWidth = video->width;
-    if (video->sampleAspectRatio && video->sampleAspectRatio->num > 0 && video->sampleAspectRatio->den > 0)
-      pictureWidth = pictureWidth * video->sampleAspectRatio->num / video->sampleAspectRatio->den;
-    double pictureHeight = video->height;
-    if (video->rotation == 90 || video->rotation == 270) std::swap(pictureWidth, pictureHeight);
-    if (device.aspect.empty()) {
+    if (ShownPicture(video, pictureWidth, pictureHeight) && device.aspect.empty()) {
       double scale = std::min(width / pictureWidth, height / pictureHeight);
       width = EvenAtLeastTwo(pictureWidth * scale + 0.5);
       height = EvenAtLeastTwo(pictureHeight * scale + 0.5);

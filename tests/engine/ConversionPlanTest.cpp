@@ -1,6 +1,8 @@
 // The decisions about one source on one device, from probe records alone.
 #include "engine/ConversionPlan.h"
 
+#include "tests/engine/EngineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,12 +43,7 @@ MediaInfo Source(std::vector<StreamInfo> streams) {
   return m;
 }
 
-DeviceTraits Traits(const std::string& words) {
-  std::string error;
-  auto traits = ParseDeviceTraits(words, &error);
-  EXPECT_TRUE(traits) << error;
-  return traits.value_or(DeviceTraits{});
-}
+using engine_test::Traits;
 
 // The fit at the end of the chain, e.g. "scale=s=640x360".
 std::string Box(const ConversionPlan& plan) {

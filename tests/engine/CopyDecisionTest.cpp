@@ -97,12 +97,7 @@ MediaInfo PhoneClip() {
   return m;
 }
 
-DeviceTraits Traits(const std::string& words) {
-  std::string error;
-  auto traits = ParseDeviceTraits(words, &error);
-  EXPECT_TRUE(traits) << error;
-  return traits.value_or(DeviceTraits{});
-}
+using engine_test::Traits;
 
 std::vector<std::string> Split(const std::string& cmd) {
   auto args = SplitArguments(cmd);

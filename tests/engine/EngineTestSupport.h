@@ -2,12 +2,15 @@
 
 #include "tests/support/TestSupport.h"
 
+#include "engine/ConversionPlan.h"
 #include "engine/DownloadQueue.h"
 #include "engine/EngineEnv.h"
 #include "engine/MyVideo.h"
 #include "platform/MediaProbe.h"
 #include "platform/fakes/FakeEventLoop.h"
 #include "platform/fakes/FaultFileSystem.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
@@ -18,6 +21,14 @@
 #include <vector>
 
 namespace engine_test {
+
+// Device traits from their words, which a test expects to be understood.
+inline DeviceTraits Traits(const std::string& words) {
+  std::string error;
+  auto traits = ParseDeviceTraits(words, &error);
+  EXPECT_TRUE(traits) << error;
+  return traits.value_or(DeviceTraits{});
+}
 
 // The stub converter and the engine host built with the suite. Jobs name
 // the stub (kStubConverter); it is found in 3rdparty/ beside the test

@@ -4,6 +4,8 @@
 
 #include "core/CommandLine.h"
 
+#include "tests/engine/EngineTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,12 +51,7 @@ MediaInfo Source(int width, int height, double fps, bool sound) {
   return m;
 }
 
-DeviceTraits Traits(const std::string& words) {
-  std::string error;
-  auto traits = ParseDeviceTraits(words, &error);
-  EXPECT_TRUE(traits) << error;
-  return traits.value_or(DeviceTraits{});
-}
+using engine_test::Traits;
 
 std::string After(const std::vector<std::string>& argv, const std::string& option) {
   auto it = std::find(argv.begin(), argv.end(), option);
