@@ -134,7 +134,7 @@ bool HeadlessRun::pickSizeLimit() {
                                                      : limit.list.whyDisabled();
   std::fprintf(
       stderr, "norvale: %s\n",
-      Arg(Tr("Headless", "--max-size cannot apply to this format: %1"), {TrText("ChoiceList", why.c_str())}).c_str());
+      Arg(Tr("Headless", "--max-size cannot apply to this format: %1"), {TrText("Status", why.c_str())}).c_str());
   return false;
 }
 

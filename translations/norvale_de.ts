@@ -56,17 +56,6 @@
     </message>
 </context>
 <context>
-    <name>ChoiceList</name>
-    <message>
-        <source>This format holds sound only: its bit rate decides its size</source>
-        <translation>Dieses Format enthält nur Ton: Seine Bitrate bestimmt seine Größe</translation>
-    </message>
-    <message>
-        <source>A DVD&apos;s picture and bit rate are fixed by the disc</source>
-        <translation>Bild und Bitrate einer DVD gibt die Disc fest vor</translation>
-    </message>
-</context>
-<context>
     <name>Devices</name>
     <message>
         <source>iPhone 7 and later</source>

@@ -56,17 +56,6 @@
     </message>
 </context>
 <context>
-    <name>ChoiceList</name>
-    <message>
-        <source>This format holds sound only: its bit rate decides its size</source>
-        <translation>Ce format ne contient que du son : son débit décide de sa taille</translation>
-    </message>
-    <message>
-        <source>A DVD&apos;s picture and bit rate are fixed by the disc</source>
-        <translation>L’image et le débit d’un DVD sont fixés par le disque</translation>
-    </message>
-</context>
-<context>
     <name>Devices</name>
     <message>
         <source>iPhone 7 and later</source>

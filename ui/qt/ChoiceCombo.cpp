@@ -30,7 +30,8 @@ void ChoiceCombo::enabledChanged(const ChoiceList& list) {
   if (!list.whyDisabled().empty()) {
     if (!showingWhy_) usualToolTip_ = toolTip();
     showingWhy_ = true;
-    setToolTip(QCoreApplication::translate("ChoiceList", list.whyDisabled().c_str()));
+    // The reasons are the engine's words, translated with the statuses.
+    setToolTip(QCoreApplication::translate("Status", list.whyDisabled().c_str()));
   } else if (showingWhy_) {
     showingWhy_ = false;
     setToolTip(usualToolTip_);

@@ -53,13 +53,6 @@ QString ShownSizeLimit(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// Why a size limit does not apply, for lupdate: the combo translates the
-// engine's words in this context.
-[[maybe_unused]] const char* const kSizeLimitReasons[] = {
-    QT_TRANSLATE_NOOP("ChoiceList", "This format holds sound only: its bit rate decides its size"),
-    QT_TRANSLATE_NOOP("ChoiceList", "A DVD's picture and bit rate are fixed by the disc"),
-};
-
 }  // namespace
 
 // caption is the English text (marked for lupdate where the button is
