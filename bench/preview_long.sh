@@ -3,8 +3,8 @@
 # H.264 + AAC clip joined 120 times (stream copy) into a two-hour Matroska
 # file, then `norvale --headless --preview` for a device it already fits
 # ("Apple / iPhone 7 and later", H.264: copied from the key frame before the
-# stretch) and for one it must be encoded for (the same phone's HEVC
-# format). Prints the wall time of each and what the preview holds. The film
+# stretch) and for two it must be encoded for (an older Android phone's
+# small H.264 format, and the iPhone's HEVC format). Prints the wall time of each and what the preview holds. The film
 # takes about 1.5 GB in a temporary folder.
 #
 # Usage: bench/preview_long.sh [BUILD_DIR]   (default: build-bench beside
@@ -35,9 +35,10 @@ run() { # $1: what; the rest: norvale's choices
   "$norvale" --headless --preview --output "$work/out" "$@" "$work/film.mkv" >"$work/log" 2>&1 ||
     { cat "$work/log"; return 1; }
   end=$(now_ns)
-  printf '%s: %.1f s, %s (%s s)\n' "$what" "$(echo "($end - $start) / 1000000000" | bc -l)" \
-    "$(sed -n 's/.* -> .*(\(.*\))$/\1/p;s/.* -> [^(]*$/Done/p' "$work/log" | head -1)" \
+  printf '%s: %.1f s; %s; the preview is %s s long\n' "$what" "$(echo "($end - $start) / 1000000000" | bc -l)" \
+    "$(grep -m1 -- ' -> ' "$work/log")" \
     "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/out/film (preview).mp4")"
 }
 run "copied (H.264 for the iPhone)" --device "iPhone 7 and later"
+run "encoded (H.264, 480x360, for an older Android phone)" --device "Android phone (older, SD)" --kbps 500
 run "encoded (HEVC for the iPhone)" --device "iPhone 7 and later" --video-codec "HEVC (H.265)"

@@ -10,9 +10,11 @@ namespace {
 
 // Bits per pixel below which x264 at its medium preset stops looking
 // acceptable: where SSIM against the source falls under 0.90 on a detailed
-// clip (a zoom into a fractal at 1280x720, 30 fps; docs/benchmarks.md). The
-// picture is made smaller before it gets fewer bits than this.
-constexpr double kAcceptableBitsPerPixel = 0.040;
+// clip (a zoom into a fractal at 1280x720, 30 fps, two passes: 0.895 at
+// 0.043, 0.902 at 0.065; docs/benchmarks.md). The picture is made smaller
+// before it gets fewer bits than this; on that clip a smaller picture at the
+// same rate scores higher from about here down.
+constexpr double kAcceptableBitsPerPixel = 0.058;
 // At the smallest picture a job may still go down to this share of the
 // acceptable rate (soft, but recognisable); under it the limit is refused.
 constexpr double kLowestShare = 1.0 / 3;
