@@ -8,10 +8,10 @@
 #include "core/Messages.h"
 #include "core/SysUtils.h"
 #include "engine/ConversionPlan.h"
+#include "engine/ConvertJob.h"
 #include "engine/ConverterCommand.h"
 #include "engine/ConverterOutput.h"
 #include "engine/CopyDecision.h"
-#include "engine/DownloadQueueThread.h"
 #include "engine/JobStatus.h"
 #include "engine/Manifest.h"
 #include "engine/OutputCheck.h"
@@ -28,15 +28,8 @@
 #include <optional>
 #include <vector>
 
-#define CONVERT_LOG(format, ...)                                                                   \
-  DebugLog(LOG_WORKER, "DownloadQueue::DownloadQueueThread::ConvertVideoFile: [%p (%4d)] " format, \
-           static_cast<void*>(this), __LINE__ __VA_OPT__(, ) __VA_ARGS__)
-
 namespace {
 
-// ffmpeg ends cleanly on SIGTERM within this; anything still alive after it
-// gets SIGKILL.
-constexpr int kStopGraceMs = 500;
 // Attempts to find another name when someone else took the chosen one while
 // the converter ran.
 constexpr int kCommitAttempts = 5;
@@ -92,10 +85,6 @@ std::string OutputArgumentIn(const std::vector<std::string>& argv, const std::st
 // (x264's default is 250 frames: 10 s at 25 fps).
 constexpr double kKeyFrameSlackSeconds = 10;
 
-// Chunks read in one go before the worker looks at stop and stall again, so
-// a converter that floods its pipe cannot keep a stop waiting.
-constexpr int kChunksPerWake = 16;
-
 std::string AbsolutePath(const std::string& path) {
   if (path.empty() || path.front() == '/') return path;
   std::error_code ec;
@@ -103,87 +92,7 @@ std::string AbsolutePath(const std::string& path) {
   return ec ? path : absolute.string();
 }
 
-// Why a converter failed, for the job's status: its last message, with the
-// temporary name shown as the real one and without the input's name in front
-// (the row already names the file).
-std::string FailureReason(std::string message, const platform::ExitStatus& status, const std::string& source,
-                          const std::string& temporary, const std::string& destination) {
-  if (status.signaled) return "Converter ended by signal " + std::to_string(status.signal);
-  if (message.empty()) return "Converter exited with code " + std::to_string(status.code);
-  message = ReplaceAll(message, temporary, destination);
-  // Profiles may name the paths as "file:<path>" so ffmpeg never takes them
-  // for a protocol; its messages then carry that form.
-  std::vector<std::string> prefixes;
-  for (const std::string& path : {source, destination}) {
-    if (path.empty()) continue;
-    prefixes.push_back(path + ": ");
-    prefixes.push_back("file:" + path + ": ");
-  }
-  for (const std::string& prefix : prefixes) {
-    if (message.compare(0, prefix.size(), prefix) == 0) {
-      message.erase(0, prefix.size());
-      break;
-    }
-  }
-  return ReadableReason(message);
-}
-
-// True when the file system that holds path (or would hold it) has no room
-// left for this user: a failed converter then failed for that reason,
-// whatever else it printed.
-bool OutOfSpace(platform::FileSystem& files, const std::string& path) {
-  uint64_t left = 0;
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return files.freeBytes(folder, &left) == 0 && left == 0;
-}
-
 }  // namespace
-
-// One job's state between the steps.
-struct DownloadQueueThread::Job {
-  explicit Job(platform::FileSystem& files) : passes(files), temporary(files) {}
-
-  // The failure that ends the job's chances: later steps do nothing.
-  void fail(DownloadQueueThreadInfo& info, const std::string& why) {
-    ok = false;
-    info.locked_setErrorMessage(why);
-  }
-
-  bool ok = true;
-  std::string source;  // absolute; empty for a source that is not a local file
-  std::string exe, cmd, ext;
-  std::string converter;    // the program found for exe; empty when none
-  EngineSettings settings;  // saveTo already made usable
-  std::string destination;
-  std::optional<platform::MediaInfo> sourceInfo;   // for a preview, as long as its stretch
-  std::optional<platform::MediaInfo> wholeSource;  // a preview's source as it is
-  DeviceTraits traits;
-  ConversionPlan plan;
-  std::vector<std::string> argv;
-  std::string outputArgument;  // where argv names the output
-  bool copied = false;         // the streams are copied, not encoded
-  // A size limit: how the job meets it, and the encode's arguments for when
-  // a copy turns out too large after all.
-  std::optional<SizePlan> sizePlan;
-  std::vector<std::string> encodeArgv;
-  bool shrunk = false;  // encoded once more after an output over the limit
-  // The first pass's statistics, when the limit is met in two passes.
-  PassFolder passes;
-  // A preview: how long, and (once the source's length is known) which
-  // stretch of it.
-  double previewSeconds = 0;
-  PreviewStretch stretch;
-  // --resume: the output of an earlier run is in place (destination names
-  // it); nothing is converted.
-  bool alreadyConverted = false;
-  ManifestEntry record;        // --resume: the source and choices, as recorded
-  bool sourceChanged = false;  // --resume: the record has it as it was before a change
-  std::optional<double> outputSeconds;
-  // Where the converter writes, removed on every path that does not put it
-  // in place (failures, stops, errors escaping the conversion).
-  PartFile temporary;
-  int passedFd = -1;  // the part file's descriptor, when the converter gets it
-};
 
 void DownloadQueueThread::ConvertVideoFile() {
   CONVERT_LOG("BEGIN");
@@ -244,7 +153,7 @@ void DownloadQueueThread::prepareJob(Job& job) {
   } else {
     std::string nameError;
     if (!chooseDestination(namingSource(job), job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
-                            nameError))
+                           nameError))
       job.fail(info, nameError);
   }
   CONVERT_LOG("name: %s", job.destination.c_str());
@@ -361,78 +270,6 @@ void DownloadQueueThread::runConversion(Job& job) {
     runPass(job, job.argv, 0, 1);
 }
 
-void DownloadQueueThread::runSizedPasses(Job& job) {
-  const SizePlan& plan = *job.sizePlan;
-  CONVERT_LOG("size limit %lld: video %lld bit/s, audio %lld bit/s%s, picture %dx%d at %.3f fps, %s",
-              static_cast<long long>(job.traits.maxBytes), static_cast<long long>(plan.videoBitRate),
-              static_cast<long long>(plan.audioBitRate), plan.monoAudio ? " mono" : "", plan.pictureWidth,
-              plan.pictureHeight, plan.frameRate, plan.twoPass ? "two passes" : "one pass");
-  if (!plan.twoPass) {
-    runPass(job, SizedArguments(job.encodeArgv, job.outputArgument, plan, 0, {}), 0, 1);
-    return;
-  }
-  // A second try after an output over the limit reuses the first pass: the
-  // picture's statistics do not depend on the rate.
-  if (job.passes.path().empty()) {
-    std::string why;
-    if (!job.passes.create(&why)) {
-      job.fail(*threadInfo, "Could not make a folder for the first pass: " + why);
-      return;
-    }
-    std::vector<std::string> first =
-        SizedArguments(job.encodeArgv, job.outputArgument, plan, 1, job.passes.logPrefix());
-    CONVERT_LOG("first pass: %s", ShellJoin(first).c_str());
-    if (!runPass(job, first, 0, kFirstPassShare)) return;
-  }
-  std::vector<std::string> second = SizedArguments(job.encodeArgv, job.outputArgument, plan, 2, job.passes.logPrefix());
-  CONVERT_LOG("second pass: %s", ShellJoin(second).c_str());
-  runPass(job, second, kFirstPassShare, 1 - kFirstPassShare);
-}
-
-bool DownloadQueueThread::runPass(Job& job, const std::vector<std::string>& argv, double progressFrom,
-                                  double progressShare) {
-  DownloadQueueThreadInfo& info = *threadInfo;
-  ConverterRun run;
-  if (stopRequested.load())
-    run.outcome = RunOutcome::Stopped;
-  else
-    run = runConverter(argv, std::chrono::seconds(std::max(job.settings.stallSeconds, 1)), job.passedFd, progressFrom,
-                       progressShare);
-  switch (run.outcome) {
-    case RunOutcome::NotStarted:
-      CONVERT_LOG("could not start: %s", run.startError.c_str());
-      job.fail(info, "Could not run " + job.exe);
-      break;
-    case RunOutcome::Stopped:
-      job.fail(info, "Stopped");
-      break;
-    case RunOutcome::Stalled:
-      job.fail(info, "The converter stopped making progress");
-      break;
-    case RunOutcome::Lost:
-      job.fail(info, "Lost track of the converter");
-      break;
-    case RunOutcome::Finished:
-      if (run.status.signaled || !run.status.exited || run.status.code != 0) {
-        CONVERT_LOG("converter failed: exited %d code %d signal %d", run.status.exited, run.status.code,
-                    run.status.signal);
-        // A full disk explains every other complaint of the converter.
-        if (!run.writeFailure.empty() || OutOfSpace(*env.files, job.temporary.path()))
-          job.fail(info, run.writeFailure.empty() ? "No space left on device" : run.writeFailure);
-        else
-          job.fail(info, FailureReason(ReplaceAll(run.firstError.empty() ? run.lastMessage : run.firstError,
-                                                  job.temporary.converterPath(), job.temporary.path()),
-                                       run.status, job.source, job.temporary.path(), job.destination));
-      } else if (!run.writeFailure.empty()) {
-        // ffmpeg exits with 0 after a trailer it could not write.
-        CONVERT_LOG("converter succeeded but said: %s", run.writeFailure.c_str());
-        job.fail(info, run.writeFailure);
-      }
-      break;
-  }
-  return job.ok;
-}
-
 void DownloadQueueThread::checkOutput(Job& job) {
   if (!job.ok) return;
   std::string why = probeOutputProblem(job.temporary.path(), job.sourceInfo, job.cmd, &job.outputSeconds);
@@ -464,41 +301,6 @@ void DownloadQueueThread::checkOutput(Job& job) {
   }
 }
 
-std::string DownloadQueueThread::namingSource(const Job& job) {
-  return job.previewSeconds > 0 ? PreviewNamingSource(job.source) : job.source;
-}
-
-void DownloadQueueThread::cutStretch(Job& job) {
-  const std::optional<double> seconds = job.sourceInfo ? job.sourceInfo->duration : std::nullopt;
-  if (!seconds || *seconds <= 0) {
-    job.fail(*threadInfo, "The file does not say how long it is, so no stretch of it can be previewed");
-    return;
-  }
-  job.stretch = StretchOf(*seconds, job.previewSeconds);
-  if (job.stretch.whole) return;
-  CONVERT_LOG("preview of %.3f s from %.3f s", job.stretch.length, job.stretch.start);
-  // The limit the whole file would get, by the stretch's share of it, so the
-  // preview shows the whole file's quality.
-  job.traits.maxBytes = StretchLimit(job.traits.maxBytes, job.stretch, *seconds);
-  job.wholeSource = job.sourceInfo;
-  job.sourceInfo = AsStretch(*job.sourceInfo, job.stretch);
-}
-
-void DownloadQueueThread::planForSize(Job& job) {
-  const std::optional<double> seconds = job.sourceInfo ? job.sourceInfo->duration : std::nullopt;
-  if (!seconds || *seconds <= 0) {
-    job.fail(*threadInfo, "The file does not say how long it is, so it cannot be fitted under a size limit");
-    return;
-  }
-  const TemplateOptions format = ReadTemplateOptions(SplitArguments(job.cmd).value_or(std::vector<std::string>{}));
-  if (std::string why = SizeLimitNotApplicable(format, job.traits); !why.empty()) {
-    job.fail(*threadInfo, why);
-    return;
-  }
-  job.sizePlan = PlanForSize(*seconds, &*job.sourceInfo, format, job.traits);
-  if (job.sizePlan->kind == SizePlan::Kind::Refused) job.fail(*threadInfo, job.sizePlan->refusal);
-}
-
 void DownloadQueueThread::commitOutput(Job& job) {
   DownloadQueueThreadInfo& info = *threadInfo;
   for (int attempt = 0; job.ok && !job.temporary.committed(); ++attempt) {
@@ -518,7 +320,7 @@ void DownloadQueueThread::commitOutput(Job& job) {
       // theirs (with overwrite on, perhaps another file from before).
       CONVERT_LOG("%s appeared meanwhile, choosing again", job.destination.c_str());
       if (!chooseDestination(namingSource(job), job.ext, job.settings.saveTo, job.settings.overwrite, job.destination,
-                              why))
+                             why))
         job.fail(info, why);
     } else {
       job.fail(info, "Could not save " + job.destination + ": " + why);
@@ -636,94 +438,6 @@ void DownloadQueueThread::finishJob(Job& job) {
 
   CONVERT_LOG("Site check DONE");
   reportJobEnded();
-}
-
-DownloadQueueThread::ConverterRun DownloadQueueThread::runConverter(const std::vector<std::string>& argv,
-                                                                    std::chrono::milliseconds stallLimit, int passedFd,
-                                                                    double progressFrom, double progressShare) {
-  ConverterRun run;
-  std::unique_ptr<platform::Process> process = env.processes->create();
-  if (passedFd >= 0) process->passDescriptor(passedFd);
-  {
-    platform::MutexLock lock(runningMutex);
-    running = process.get();
-  }
-  // However this ends, requestStop never reaches a process that is gone.
-  struct Forget {
-    DownloadQueueThread* self;
-    ~Forget() {
-      platform::MutexLock lock(self->runningMutex);
-      self->running = nullptr;
-    }
-  } forget{this};
-
-  if (!process->start(argv, &run.startError)) {
-    run.outcome = RunOutcome::NotStarted;
-    return run;
-  }
-
-  std::vector<char> chunk(ConverterOutput::kChunkBufferSize);
-  // Passes share one bar: each fills its own stretch of it.
-  ConverterOutput output(this, [this, progressFrom, progressShare](int64_t elapsed, int64_t duration) {
-    if (progressFrom == 0 && progressShare == 1)
-      threadInfo->locked_setProgress(false, elapsed, duration);
-    else
-      threadInfo->locked_setProgress(
-          false, static_cast<int64_t>(duration * progressFrom + static_cast<double>(elapsed) * progressShare),
-          duration);
-  });
-  auto readChunks = [&](int limit) {
-    int n;
-    for (int i = 0; i < limit && (n = process->readOutput(chunk.data(), ConverterOutput::kChunkBufferSize - 1)) > 0;
-         ++i)
-      output.addChunk(chunk.data(), n);
-  };
-  auto lastHeadway = std::chrono::steady_clock::now();
-  uint64_t headway = output.headway();
-  for (;;) {
-    // A stop asked for before this wait has already interrupted it.
-    if (stopRequested.load()) {
-      process->end(kStopGraceMs);
-      run.outcome = RunOutcome::Stopped;
-      break;
-    }
-    // ffmpeg prints its statistics at least twice a second while it works;
-    // silence this long, or the same statistics over and over, means it
-    // waits for something that will not come (an input that never delivers,
-    // a hung device, a huge sparse file it reads without finding a frame).
-    auto stuck = std::chrono::steady_clock::now() - lastHeadway;
-    if (stuck >= stallLimit) {
-      CONVERT_LOG("no headway for %lld ms, ending the converter", static_cast<long long>(stallLimit.count()));
-      process->end(kStopGraceMs);
-      run.outcome = RunOutcome::Stalled;
-      break;
-    }
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(stallLimit - stuck).count();
-    platform::Process::WaitResult wait = process->waitForEvent(static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
-    if (wait == platform::Process::WaitResult::Failed) {
-      process->end(0);
-      run.outcome = RunOutcome::Lost;
-      break;
-    }
-    if (wait == platform::Process::WaitResult::Exited) {
-      readChunks(INT32_MAX);  // what it wrote last
-      break;
-    }
-    if (wait == platform::Process::WaitResult::Output) {
-      readChunks(kChunksPerWake);
-      if (output.headway() != headway) {
-        headway = output.headway();
-        lastHeadway = std::chrono::steady_clock::now();
-      }
-    }
-  }
-  output.finish();
-  threadInfo->locked_setConverterLines(output.recentLines());
-  run.lastMessage = output.lastMessage();
-  run.firstError = output.firstError();
-  run.writeFailure = output.writeFailure();
-  run.status = process->exitStatus();
-  return run;
 }
 
 std::string DownloadQueueThread::probeOutputProblem(const std::string& path,
