@@ -90,11 +90,11 @@ void BM_SavedQueueWholeWritePerChange(benchmark::State& state) {
   for (auto _ : state) {
     CountingNullFileSystem fs;
     std::vector<std::string> queue = Drop();
-    SavedQueueFile(std::string("/q"), fs).write(queue, nullptr);
+    (void)SavedQueueFile(std::string("/q"), fs).write(queue);
     const int changes = static_cast<int>(kChangesPerSecond * kSeconds);
     for (int i = 0; i < changes && !queue.empty(); ++i) {
       queue.erase(queue.begin());
-      SavedQueueFile(std::string("/q"), fs).write(queue, nullptr);  // a fresh file each time: a whole write
+      (void)SavedQueueFile(std::string("/q"), fs).write(queue);  // a fresh file each time: a whole write
     }
     Report(state, fs);
   }
@@ -107,12 +107,12 @@ void BM_SavedQueueAppendOnceASecond(benchmark::State& state) {
     CountingNullFileSystem fs;
     std::vector<std::string> queue = Drop();
     SavedQueueFile file(std::string("/q"), fs);
-    file.write(queue, nullptr);
+    (void)file.write(queue);
     double due = 0;
     for (int second = 1; second <= kSeconds; ++second) {
       due += kChangesPerSecond;
       for (; due >= 1 && !queue.empty(); due -= 1) queue.erase(queue.begin());
-      file.write(queue, nullptr);
+      (void)file.write(queue);
     }
     Report(state, fs);
   }

@@ -298,12 +298,6 @@ std::string SavedQueueFile::setAside(const std::string& suffix, std::string* err
   return target;
 }
 
-bool SavedQueueFile::write(const std::vector<std::string>& queue, std::string* error) {
-  platform::Status written = write(queue);
-  if (error) *error = written.message();
-  return written.ok();
-}
-
 platform::Status WriteSavedQueue(const std::string& path, const std::vector<std::string>& files) {
   return SavedQueueFile(path).write(files);
 }

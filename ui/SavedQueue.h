@@ -83,9 +83,6 @@ class SavedQueueFile {
   // proportion to the changes. An empty queue removes the file. A failed
   // status says which step on the file failed, in the system's words.
   platform::Status write(const std::vector<std::string>& queue);
-  // The same for callers not yet moved to the status (the benchmarks): false
-  // with its message in *error. To go once nothing calls it.
-  bool write(const std::vector<std::string>& queue, std::string* error);
 
   // Moves a file that cannot be restored out of the way, to the first free
   // of "<path>.<suffix>", "<path>.<suffix>-2", …, never over an earlier one.
