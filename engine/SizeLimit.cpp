@@ -352,6 +352,12 @@ std::vector<std::string> SizedArguments(std::vector<std::string> argv, const std
   if (plan.monoAudio) SetOption(argv, "-ac", "1", outputAt());
 
   if (pass == 1 || pass == 2) {
+    // Both passes must see the same frames, or x264 stops in the second with
+    // "Error submitting video frame": left to itself ffmpeg passes frames
+    // through to the first pass's null muxer, but for an MP4 it adds frames
+    // to keep the picture as long as a sound that runs a little longer
+    // (AAC's priming, times rounded to the millisecond in Matroska).
+    argv.insert(argv.begin() + static_cast<std::ptrdiff_t>(outputAt()), {"-fps_mode:v", "cfr"});
     const std::string number = std::to_string(pass);
     if (encoder.passes == Passes::X265Params) {
       auto params = std::find(argv.begin(), argv.end(), "-x265-params");

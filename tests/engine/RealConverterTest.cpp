@@ -190,30 +190,31 @@ TEST_F(RealConverter, JobsUnderASizeLimitLandCloseUnderIt) {
   setenv("TMPDIR", tmp.c_str(), 1);
   // Detail that never settles: a fractal zoom with fresh noise each frame.
   const std::string detailed = sources + "detailed.mkv";
-  testing_support::ProgramResult made = testing_support::RunProgram({"ffmpeg",
-                                                                     "-nostdin",
-                                                                     "-y",
-                                                                     "-loglevel",
-                                                                     "error",
-                                                                     "-f",
-                                                                     "lavfi",
-                                                                     "-i",
-                                                                     "mandelbrot=s=640x360:r=25,noise=alls=10:allf=t",
-                                                                     "-f",
-                                                                     "lavfi",
-                                                                     "-i",
-                                                                     "sine=frequency=330",
-                                                                     "-t",
-                                                                     "20",
-                                                                     "-c:v",
-                                                                     "libx264",
-                                                                     "-preset",
-                                                                     "ultrafast",
-                                                                     "-crf",
-                                                                     "14",
-                                                                     "-c:a",
-                                                                     "flac",
-                                                                     detailed});
+  // MPEG-4 and AAC in Matroska, the sound a little longer than the picture:
+  // both passes must still see the same frames.
+  const std::vector<std::string> make = {"ffmpeg",
+                                         "-nostdin",
+                                         "-y",
+                                         "-loglevel",
+                                         "error",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "mandelbrot=s=640x360:r=25,noise=alls=10:allf=t",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "sine=frequency=330",
+                                         "-t",
+                                         "20",
+                                         "-c:v",
+                                         "mpeg4",
+                                         "-q:v",
+                                         "2",
+                                         "-c:a",
+                                         "aac",
+                                         detailed};
+  testing_support::ProgramResult made = testing_support::RunProgram(make);
   ASSERT_EQ(made.exitCode, 0) << made.output;
   std::filesystem::copy_file(detailed, sources + "second.mkv");
   std::filesystem::copy_file(detailed, sources + "too long for the limit.mkv");

@@ -152,12 +152,14 @@ TEST(SizeLimit, EachPassGetsItsArguments) {
   EXPECT_EQ(After(first, "-maxrate"), "10000k");  // the device's ceiling stays
   EXPECT_EQ(After(first, "-pass"), "1");
   EXPECT_EQ(After(first, "-passlogfile"), "/tmp/p/pass");
+  EXPECT_EQ(After(first, "-fps_mode:v"), "cfr");
   EXPECT_NE(std::find(first.begin(), first.end(), "-an"), first.end());
   EXPECT_EQ(std::vector<std::string>(first.end() - 3, first.end()),
             (std::vector<std::string>{"-f", "null", "/dev/null"}));
 
   std::vector<std::string> second = SizedArguments(Args(kPhone), "file:out.mp4", plan, 2, "/tmp/p/pass");
   EXPECT_EQ(After(second, "-pass"), "2");
+  EXPECT_EQ(After(second, "-fps_mode:v"), "cfr");  // the same frames as the first
   EXPECT_EQ(After(second, "-b:a"), "48k");
   EXPECT_EQ(After(second, "-ac"), "1");
   EXPECT_EQ(std::find(second.begin(), second.end(), "-an"), second.end());
