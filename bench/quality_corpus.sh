@@ -35,8 +35,11 @@
 #              rotation tag as phones store it (shown 1080x1920), H.264 + AAC.
 # Progressive clips are H.264 High at CRF 14 (veryfast) under a camera's
 # rate (50 Mbit/s, 100 at 4K60): close to the picture the filters drew where
-# that fits, and no 300 Mbit/s noise that only the decoder would feel. Sound
-# is AAC 192k, 48 kHz.
+# that fits, and no 300 Mbit/s noise that only the decoder would feel. Their
+# headers say level 5.1 (4K60: 5.2), as action cameras and many system
+# cameras write it, so no phone or 1080p format takes them as they are:
+# Norvale would copy a clip that fits, and the corpus is there to measure
+# encodes. Sound is AAC 192k, 48 kHz.
 set -euo pipefail
 
 folder=${1:-${TMPDIR:-/tmp}/norvale-quality-corpus}
@@ -52,9 +55,10 @@ tone() { echo "aevalsrc=0.2*sin(2*PI*$1*t)|0.2*sin(2*PI*$(($1 * 5 / 4))*t):s=480
 
 # Progressive H.264 source: the lavfi picture graph $2 and tone $3 into $1.
 make_h264() {
-  local out=$1 graph=$2 hz=$3 seconds=${4:-10} rate=${5:-50M}
+  local out=$1 graph=$2 hz=$3 seconds=${4:-10} rate=${5:-50M} level=${6:-5.1}
   ff -f lavfi -i "$graph" -f lavfi -i "$(tone "$hz" "$seconds")" -t "$seconds" \
-    -c:v libx264 -preset veryfast "${camera[@]}" -maxrate "$rate" -bufsize "$rate" -pix_fmt yuv420p -c:a aac -b:a 192k \
+    -c:v libx264 -preset veryfast "${camera[@]}" -maxrate "$rate" -bufsize "$rate" -pix_fmt yuv420p \
+    -bsf:v "h264_metadata=level=$level" -c:a aac -b:a 192k \
     -movflags +faststart -f mp4 "file:$out.part"
   mv -- "$out.part" "$out"
 }
@@ -83,7 +87,8 @@ clip() {
       png=$(still)
       ff -loop 1 -framerate 30 -i "file:$png" -f lavfi -i "$(tone 370 10)" -t 10 \
         -vf "crop=1920:1080:x='(iw-ow)*t/10':y='(ih-oh)*(1-cos(PI*t/10))/2',noise=alls=14:allf=t,format=yuv420p" \
-        -c:v libx264 -preset veryfast "${camera[@]}" -maxrate 50M -bufsize 50M -c:a aac -b:a 192k -movflags +faststart -f mp4 "file:$path.part"
+        -c:v libx264 -preset veryfast "${camera[@]}" -maxrate 50M -bufsize 50M \
+        -bsf:v h264_metadata=level=5.1 -c:a aac -b:a 192k -movflags +faststart -f mp4 "file:$path.part"
       mv -- "$path.part" "$path" ;;
     grain.mp4)
       make_h264 "$path" "gradients=size=1920x1080:rate=24:nb_colors=5:seed=3:speed=0.02,noise=alls=28:allf=t+u" 415 ;;
@@ -98,13 +103,14 @@ clip() {
         -pix_fmt yuv420p -c:a mp2 -b:a 384k -f mpegts "file:$path.part"
       mv -- "$path.part" "$path" ;;
     4k60.mp4)
-      make_h264 "$path" "gradients=size=3840x2160:rate=60:nb_colors=6:seed=5:speed=0.03[g];testsrc2=size=1280x720:rate=60[t];[g][t]overlay=x='(W-w)*t/5':y='(H-h)/2',noise=alls=6:allf=t" 587 5 100M ;;
+      make_h264 "$path" "gradients=size=3840x2160:rate=60:nb_colors=6:seed=5:speed=0.03[g];testsrc2=size=1280x720:rate=60[t];[g][t]overlay=x='(W-w)*t/5':y='(H-h)/2',noise=alls=6:allf=t" 587 5 100M 5.2 ;;
     portrait.mp4)
       local png
       png=$(still)
       ff -loop 1 -framerate 30 -i "file:$png" -f lavfi -i "$(tone 349 10)" -t 10 \
         -vf "crop=1920:1080:x='(iw-ow)/2+60*sin(5*t)+30*sin(13*t)':y='(ih-oh)/2+40*sin(7*t)+20*sin(17*t)',noise=alls=10:allf=t,format=yuv420p" \
-        -c:v libx264 -preset veryfast "${camera[@]}" -maxrate 50M -bufsize 50M -profile:v high -c:a aac -b:a 192k \
+        -c:v libx264 -preset veryfast "${camera[@]}" -maxrate 50M -bufsize 50M -profile:v high \
+        -bsf:v h264_metadata=level=5.1 -c:a aac -b:a 192k \
         -f mp4 "file:$path.encoded"
       # ffmpeg 5.1 writes the rotation only when it copies the stream.
       ff -i "file:$path.encoded" -map 0 -c copy -metadata:s:v:0 rotate=90 -movflags +faststart -f mp4 "file:$path.part"

@@ -112,8 +112,9 @@ option_value() {
   shift
   local args=("$@")
   for ((i = 0; i + 1 < ${#args[@]}; i++)); do
-    [[ ${args[i]} == "$option" ]] && { echo "${args[i + 1]}"; return; }
+    [[ ${args[i]} == "$option" ]] && { echo "${args[i + 1]}"; return 0; }
   done
+  return 0
 }
 
 kbits() { awk -v v="$1" 'BEGIN { n = v + 0; if (v ~ /[kK]$/) n *= 1; else if (v ~ /[mM]$/) n *= 1000; else n /= 1000; print n }'; }
@@ -209,6 +210,7 @@ for clip in "${clips[@]}"; do
   done
   read -r n_cpu n_size n_ssim n_psnr n_pl n_cap < <(measure norvale "$clip" out "${norvale_argv[@]}")
   read -r p_cpu p_size p_ssim p_psnr p_pl _ < <(measure peer "$clip" "$peer_ext" "${peer_argv[@]}")
+  [[ -n ${n_cpu:-} && -n ${p_cpu:-} ]] || { echo "measuring $clip failed" >&2; exit 1; }
   rows+=("$clip $n_cpu $p_cpu $n_size $p_size $n_ssim $p_ssim $n_psnr $p_psnr $n_pl $n_cap $p_pl")
 done
 
