@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -297,6 +298,65 @@ TEST_F(ShippedProfilesTest, EveryFormatIsCompleteAndItsCommandSplits) {
         }
         EXPECT_EQ(inputs, 1u);
         EXPECT_EQ(outputs, 1u);
+      }
+    }
+  }
+}
+
+// The largest bit rate and buffer (kbit/s, kbit) a decoder of a level must
+// take: H.264 Table A-1 (High 1.25 times the Main and Baseline figures) and
+// HEVC's Main tier. A cap above them makes a file the device may stutter on.
+struct LevelLimit {
+  int maxRate;
+  int buffer;
+};
+const std::map<std::string, LevelLimit> kLevelLimits = {
+    {"h264 baseline 1.3", {768, 2000}}, {"h264 baseline 3.0", {10000, 10000}}, {"h264 main 3.0", {10000, 10000}},
+    {"h264 main 3.1", {14000, 14000}},  {"h264 main 4.0", {20000, 25000}},     {"h264 main 5.2", {240000, 240000}},
+    {"h264 high 3.1", {17500, 17500}},  {"h264 high 4.0", {25000, 31250}},     {"h264 high 4.1", {62500, 78125}},
+    {"h264 high 4.2", {62500, 78125}},  {"h264 high 5.1", {300000, 300000}},   {"h264 high 5.2", {300000, 300000}},
+    {"hevc main 5.1", {40000, 40000}},  {"hevc main10 5.1", {40000, 40000}},
+};
+
+int Kbits(const std::string& value) {
+  EXPECT_TRUE(std::regex_match(value, std::regex("[1-9][0-9]*k"))) << value;
+  return std::atoi(value.c_str());
+}
+
+TEST_F(ShippedProfilesTest, EveryVideoFormatLetsTheQualityDecideUnderItsDevicesCap) {
+  const std::regex x265Level("level-idc=([0-9.]+)");
+  for (const Manufacturer& m : ReadShipped()) {
+    for (const OutputDevice& d : m.devices) {
+      for (const OutputFormat& f : d.formats) {
+        SCOPED_TRACE(Describe(m, d, f));
+        std::vector<std::string> args = SplitArguments(f.cmd).value_or(std::vector<std::string>{});
+        std::string encoder = OptionValue(args, "-c:v").value_or("");
+        if (encoder != "libx264" && encoder != "libx265" && encoder != "libvpx-vp9") continue;
+        // A fixed key-frame interval: the encoders' own defaults put a key
+        // frame every 250 frames or closer, which costs static footage dearly.
+        EXPECT_TRUE(OptionValue(args, "-g") || OptionValue(args, "-force_key_frames")) << "no key-frame interval";
+        ASSERT_TRUE(OptionValue(args, "-crf")) << "the quality should decide";
+        std::optional<std::string> maxrate = OptionValue(args, "-maxrate");
+        ASSERT_TRUE(maxrate) << "Norvale reads the ceiling from -maxrate";
+        // The Kbps list shows the ceiling.
+        EXPECT_EQ(std::to_string(Kbits(*maxrate)), f.kbps);
+        if (encoder == "libvpx-vp9") {
+          // Constrained quality: -b:v is the ceiling libvpx keeps to.
+          EXPECT_EQ(OptionValue(args, "-b:v"), maxrate);
+          continue;
+        }
+        EXPECT_FALSE(OptionValue(args, "-b:v")) << "a fixed rate spends the same bits on a still picture";
+        std::string level;
+        std::smatch match;
+        std::string x265Params = OptionValue(args, "-x265-params").value_or("");
+        if (encoder == "libx265" && std::regex_search(x265Params, match, x265Level)) level = match[1];
+        if (encoder == "libx264") level = OptionValue(args, "-level:v").value_or("");
+        std::string key = std::string(encoder == "libx264" ? "h264 " : "hevc ") +
+                          OptionValue(args, "-profile:v").value_or("?") + " " + level;
+        auto limit = kLevelLimits.find(key);
+        ASSERT_NE(limit, kLevelLimits.end()) << key << " is missing from the table of level limits";
+        EXPECT_LE(Kbits(*maxrate), limit->second.maxRate) << key;
+        EXPECT_LE(Kbits(OptionValue(args, "-bufsize").value_or("0")), limit->second.buffer) << key;
       }
     }
   }
