@@ -67,6 +67,14 @@ bool ShownPicture(const platform::StreamInfo* video, double& pictureWidth, doubl
   return true;
 }
 
+// The largest frame of the shape num:den inside width x height, both sides
+// even.
+void ShapedFrame(int num, int den, int& width, int& height) {
+  const double scale = std::min(static_cast<double>(width) / num, static_cast<double>(height) / den);
+  width = EvenAtLeastTwo(num * scale + 1e-9);
+  height = EvenAtLeastTwo(den * scale + 1e-9);
+}
+
 void FitBox(const platform::StreamInfo* video, const DeviceTraits& device, int& width, int& height) {
   width = device.boxWidth;
   height = device.boxHeight;
@@ -153,8 +161,15 @@ void PlannedPictureSize(const platform::StreamInfo* video, const DeviceTraits& d
     FitBox(video, device, width, height);
     double pictureWidth = 0;
     double pictureHeight = 0;
+    int num = 0;
+    int den = 0;
+    // A shaped frame is encoded whole, bars and all.
+    if (ParseRatio(device.aspect, num, den)) {
+      ShapedFrame(num, den, width, height);
+      return;
+    }
     // FitBox bounds each side on its own; the picture keeps its shape inside.
-    if (ShownPicture(video, pictureWidth, pictureHeight) && device.aspect.empty()) {
+    if (ShownPicture(video, pictureWidth, pictureHeight)) {
       double scale = std::min(width / pictureWidth, height / pictureHeight);
       width = EvenAtLeastTwo(pictureWidth * scale + 0.5);
       height = EvenAtLeastTwo(pictureHeight * scale + 0.5);
@@ -226,18 +241,16 @@ ConversionPlan MakeConversionPlan(const platform::MediaInfo* source, const Devic
     int width = 0;
     int height = 0;
     FitBox(video, device, width, height);
-    std::string fit = "scale=s=" + std::to_string(width) + "x" + std::to_string(height) +
-                      ":force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1";
     int num = 0;
     int den = 0;
-    if (ParseRatio(device.aspect, num, den)) {
-      // Pad to the shape at source size, fit, pad again (pad rounds to even
-      // sizes and may add two pixels), fit again.
-      std::string pad = "pad=aspect=" + std::to_string(num) + "/" + std::to_string(den) + ":x=-1:y=-1";
-      chain.insert(chain.end(), {pad, fit, pad, fit});
-    } else {
-      chain.push_back(fit);
-    }
+    const bool shaped = ParseRatio(device.aspect, num, den);
+    // A frame of the chosen shape: its exact size is known here, so one fit
+    // and one pad make it (padding to a shape lets pad round, and needed a
+    // second pad and fit after the first pair).
+    if (shaped) ShapedFrame(num, den, width, height);
+    chain.push_back("scale=s=" + std::to_string(width) + "x" + std::to_string(height) +
+                    ":force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1");
+    if (shaped) chain.push_back("pad=" + std::to_string(width) + ":" + std::to_string(height) + ":-1:-1");
   }
   for (size_t i = 0; i < chain.size(); ++i) plan.videoFilters += (i ? "," : "") + chain[i];
 

@@ -100,14 +100,26 @@ TEST(ConversionPlan, PictureDecisions) {
   }
 }
 
-TEST(ConversionPlan, TVsPadToTheirShapeTwice) {
-  MediaInfo source = Source({Video(1280, 720), Audio(48000)});
-  ConversionPlan plan = MakeConversionPlan(&source, Traits("box=1920x1080 aspect=4:3"));
-  EXPECT_EQ(plan.videoFilters,
-            "scale=w=trunc(iw*sar/2)*2:h=ih,setsar=1,"
-            "pad=aspect=4/3:x=-1:y=-1,scale=s=1280x960:force_original_aspect_ratio=decrease:force_divisible_by=2,"
-            "setsar=1,pad=aspect=4/3:x=-1:y=-1,scale=s=1280x960:force_original_aspect_ratio=decrease:"
-            "force_divisible_by=2,setsar=1");
+TEST(ConversionPlan, TVsPadToTheirShapeOnceToAnExactFrame) {
+  struct Case {
+    StreamInfo video;
+    const char* traits;
+    const char* fit;
+    const char* pad;
+  };
+  const Case cases[] = {
+      {Video(1280, 720), "box=1920x1080 aspect=4:3", "scale=s=1280x960:", "pad=1280:960:-1:-1"},
+      {Video(3840, 2160), "box=1920x1080 aspect=4:3", "scale=s=1440x1080:", "pad=1440:1080:-1:-1"},
+      {Video(1080, 1920), "box=1920x1080 aspect=16:9", "scale=s=1920x1080:", "pad=1920:1080:-1:-1"},
+      {Video(720, 576), "box=3840x2160 aspect=16:9", "scale=s=1024x576:", "pad=1024:576:-1:-1"},
+  };
+  for (const Case& c : cases) {
+    MediaInfo source = Source({c.video, Audio(48000)});
+    ConversionPlan plan = MakeConversionPlan(&source, Traits(c.traits));
+    EXPECT_EQ(plan.videoFilters, std::string("scale=w=trunc(iw*sar/2)*2:h=ih,setsar=1,") + c.fit +
+                                     "force_original_aspect_ratio=decrease:force_divisible_by=2,setsar=1," + c.pad)
+        << c.traits;
+  }
 }
 
 TEST(ConversionPlan, StreamsAndSound) {
