@@ -8,13 +8,13 @@
 
 namespace {
 
-// Bits per pixel below which x264 at its medium preset stops looking
-// acceptable: where SSIM against the source falls under 0.90 on a detailed
-// clip (a zoom into a fractal at 1280x720, 30 fps, two passes: 0.895 at
-// 0.043, 0.902 at 0.065; docs/benchmarks.md). The picture is made smaller
-// before it gets fewer bits than this; on that clip a smaller picture at the
-// same rate scores higher from about here down.
-constexpr double kAcceptableBitsPerPixel = 0.058;
+// Bits per pixel below which x264 at its medium preset gives a better
+// picture smaller: measured on six kinds of footage under 2 MB for 20 s of
+// 720p30 (docs/benchmarks.md), stepping down at 0.040 (to 540 lines) beat
+// stepping at 0.058 (to 360 lines, where SSIM reaches 0.90 on a fractal
+// zoom) on five clips of six. The picture is made smaller before it gets
+// fewer bits than this.
+constexpr double kAcceptableBitsPerPixel = 0.040;
 // At the smallest picture a job may still go down to this share of the
 // acceptable rate (soft, but recognisable); under it the limit is refused.
 constexpr double kLowestShare = 1.0 / 3;

@@ -246,7 +246,7 @@ TEST_F(RealConverter, JobsUnderASizeLimitLandCloseUnderIt) {
     EXPECT_NEAR(std::stod(length.output), 20, 0.5);
   }
   EXPECT_EQ(window.records[jobs[2]->id].finalStatus,
-            "Error: Can't fit 20 s into 20 kB: the picture would get under 112 kbit/s. Try a larger limit.");
+            "Error: Can't fit 20 s into 20 kB: the picture would get under 77 kbit/s. Try a larger limit.");
   EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"detailed.mp4", "second.mp4"}));
   // Nothing of the first passes is left.
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
