@@ -34,7 +34,7 @@ struct Preferences {
   std::string OutputResolution;
   std::string OutputAspectRatio;
   std::string OutputSizeLimit;  // "25 MB"; empty for none
-  std::string SaveOriginalTo;  // folder for kept copies of the sources
+  std::string SaveOriginalTo;   // folder for kept copies of the sources
   bool SaveOriginal = false;
   int32_t ConvertTo = -1;
   int32_t MaxThreads = DefaultMaxThreads();  // 1..10

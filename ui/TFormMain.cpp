@@ -51,8 +51,8 @@ void TFormMain::DefaultHandler(platform::Message&) {
 
 void TFormMain::Dispatch(platform::Message& m) {
   // The previews' worker reports like the batch's, about no row of its own.
-  if (m.wParam == kPreviewWorker && previewQueue_ && (m.msg == UM_UPDATE_STATUS || m.msg == UM_UPDATE_PROGRESS ||
-                                     m.msg == UM_UPDATE_SIZE || m.msg == UM_QUEUE_DONE)) {
+  if (m.wParam == kPreviewWorker && previewQueue_ &&
+      (m.msg == UM_UPDATE_STATUS || m.msg == UM_UPDATE_PROGRESS || m.msg == UM_UPDATE_SIZE || m.msg == UM_QUEUE_DONE)) {
     PreviewMessage(m);
     if (afterMessage) afterMessage();
     return;

@@ -308,8 +308,8 @@ class TFormMain {
   // whose record its worker may still name; both outlive the worker.
   struct PreviewRun {
     std::unique_ptr<MyVideo> job;
-    int32_t rowId = 0;                // the row whose file it previews
-    std::string status, progress;     // that row's texts before
+    int32_t rowId = 0;             // the row whose file it previews
+    std::string status, progress;  // that row's texts before
   };
   PreviewRun preview_;
   std::unique_ptr<MyVideo> finishedPreview_;

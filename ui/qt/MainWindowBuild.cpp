@@ -186,8 +186,9 @@ void MainWindow::build() {
   // whole folder is converted for it.
   QPushButton* preview = addButton(QT_TRANSLATE_NOOP("MainWindow", "Preview"));
   preview->setToolTip(QCoreApplication::translate(
-      "MainWindow", "Converts ten seconds from the middle of the selected video (or the first) with the choices "
-                    "made here, and plays them."));
+      "MainWindow",
+      "Converts ten seconds from the middle of the selected video (or the first) with the choices "
+      "made here, and plays them."));
   deviceGrid_->addWidget(preview, 1, 2, Qt::AlignBottom);
   // Beside the device list, so it stays visible when the advanced options
   // are folded away.
