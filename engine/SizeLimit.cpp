@@ -27,7 +27,7 @@ enum class Passes { Ffmpeg, X265Params, None };
 struct Encoder {
   const char* name;
   // Bits an encoder needs for the look x264 has with one: the newer codecs
-  // need fewer, MPEG-4 Part 2 and H.263 more (published comparisons agree
+  // need fewer, MPEG-4 ASP (Xvid) and H.263 more (published comparisons agree
   // on these ratios within a tenth).
   double bitsFactor;
   Passes passes;
