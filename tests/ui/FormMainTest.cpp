@@ -384,3 +384,22 @@ TEST_F(FormTest, TheSizeLimitGoesWithEachFileItAppliesTo) {
   EXPECT_EQ(Config().prefs.OutputSizeLimit, "30 MB");
   Config().prefs.OutputSizeLimit.clear();
 }
+
+// Previews are for looking, not keeping: those older than a day go at start,
+// newer ones and anything that is not a plain file stay.
+TEST_F(FormTest, PreviewsOlderThanADayAreRemovedAtStart) {
+  const std::string folder = TFormMain::PreviewFolder();
+  ASSERT_FALSE(folder.empty());
+  std::filesystem::create_directories(folder);
+  const std::string old = testing_support::WriteFile(folder + "old (preview).mp4", "x");
+  const std::string recent = testing_support::WriteFile(folder + "recent (preview).mp4", "x");
+  std::filesystem::create_directory(folder + "a folder");
+  std::filesystem::last_write_time(old, std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+  std::filesystem::last_write_time(folder + "a folder",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+  Init();
+  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_TRUE(std::filesystem::exists(recent));
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "a folder"));
+  std::filesystem::remove_all(folder);
+}
