@@ -67,12 +67,18 @@ bool ShownPicture(const platform::StreamInfo* video, double& pictureWidth, doubl
   return true;
 }
 
-// The largest frame of the shape num:den inside width x height, both sides
-// even.
+// The largest frame of the shape num:den inside width x height (both even):
+// the side that limits it is kept whole, the other is the nearest even
+// size, so a picture that fills one side keeps it (a portrait clip's height
+// on a TV).
 void ShapedFrame(int num, int den, int& width, int& height) {
-  const double scale = std::min(static_cast<double>(width) / num, static_cast<double>(height) / den);
-  width = EvenAtLeastTwo(num * scale + 1e-9);
-  height = EvenAtLeastTwo(den * scale + 1e-9);
+  auto nearestEven = [](double value, int most) {
+    return std::clamp(2 * static_cast<int>(std::lround(value / 2)), 2, most);
+  };
+  if (static_cast<double>(width) * den <= static_cast<double>(height) * num)
+    height = nearestEven(static_cast<double>(width) * den / num, height);
+  else
+    width = nearestEven(static_cast<double>(height) * num / den, width);
 }
 
 void FitBox(const platform::StreamInfo* video, const DeviceTraits& device, int& width, int& height) {

@@ -112,6 +112,8 @@ TEST(ConversionPlan, TVsPadToTheirShapeOnceToAnExactFrame) {
       {Video(3840, 2160), "box=1920x1080 aspect=4:3", "scale=s=1440x1080:", "pad=1440:1080:-1:-1"},
       {Video(1080, 1920), "box=1920x1080 aspect=16:9", "scale=s=1920x1080:", "pad=1920:1080:-1:-1"},
       {Video(720, 576), "box=3840x2160 aspect=16:9", "scale=s=1024x576:", "pad=1024:576:-1:-1"},
+      // A portrait clip keeps its own height in the landscape frame.
+      {Video(180, 320), "box=3840x2160 aspect=16:9", "scale=s=568x320:", "pad=568:320:-1:-1"},
   };
   for (const Case& c : cases) {
     MediaInfo source = Source({c.video, Audio(48000)});
