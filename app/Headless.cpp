@@ -127,8 +127,8 @@ bool HeadlessRun::applyChoices() {
 
 bool HeadlessRun::pickSizeLimit() {
   SizeLimitChoice& limit = form_.sizeLimit;
+  // Whether it applies was settled by the option cascade the picks ran.
   if (o_.maxSize) limit.choose(*o_.maxSize == "none" ? std::string() : *o_.maxSize);
-  limit.formatChanged(form_.choices.matchingFormat());
   if (!o_.maxSize || *o_.maxSize == "none" || limit.bytes() > 0) return true;
   std::string why = limit.list.whyDisabled().empty() ? "no output format of this device matches the chosen options"
                                                      : limit.list.whyDisabled();

@@ -1,5 +1,7 @@
 #include "engine/ConversionPlan.h"
 
+#include "engine/TemplateOptions.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -8,23 +10,18 @@
 
 namespace {
 
-bool ParseInt(const std::string& text, int& out) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
 // "1920x1080" → 1920, 1080.
 bool ParseSize(const std::string& text, int& width, int& height) {
   size_t x = text.find('x');
-  return x != std::string::npos && ParseInt(text.substr(0, x), width) && ParseInt(text.substr(x + 1), height) &&
-         width > 0 && height > 0;
+  return x != std::string::npos && ParseWholeInt(text.substr(0, x), width) &&
+         ParseWholeInt(text.substr(x + 1), height) && width > 0 && height > 0;
 }
 
 // "16:9" → 16, 9.
 bool ParseRatio(const std::string& text, int& num, int& den) {
   size_t colon = text.find(':');
-  return colon != std::string::npos && ParseInt(text.substr(0, colon), num) && ParseInt(text.substr(colon + 1), den) &&
-         num > 0 && den > 0;
+  return colon != std::string::npos && ParseWholeInt(text.substr(0, colon), num) &&
+         ParseWholeInt(text.substr(colon + 1), den) && num > 0 && den > 0;
 }
 
 bool IsHdr(const std::string& transfer) { return transfer == "smpte2084" || transfer == "arib-std-b67"; }
@@ -141,7 +138,7 @@ std::optional<DeviceTraits> ParseDeviceTraits(const std::string& text, std::stri
       traits.subtitles = value;
     } else if (name == "fps") {
       int fps = 0;
-      if (!ParseInt(value, fps) || fps <= 0) return fail("fps is not a whole number above 0: " + value);
+      if (!ParseWholeInt(value, fps) || fps <= 0) return fail("fps is not a whole number above 0: " + value);
       traits.maxFrameRate = fps;
     } else if (name == "audio-rates") {
       std::vector<int> rates;
@@ -149,7 +146,7 @@ std::optional<DeviceTraits> ParseDeviceTraits(const std::string& text, std::stri
       std::string item;
       while (std::getline(list, item, ',')) {
         int rate = 0;
-        if (!ParseInt(item, rate) || rate <= 0) return fail("audio-rates holds a bad rate: " + item);
+        if (!ParseWholeInt(item, rate) || rate <= 0) return fail("audio-rates holds a bad rate: " + item);
         rates.push_back(rate);
       }
       if (rates.empty()) return fail("audio-rates is empty");
@@ -182,10 +179,11 @@ void PlannedPictureSize(const platform::StreamInfo* video, const DeviceTraits& d
     }
     return;
   }
-  if (!video || video->width <= 0 || video->height <= 0) return;
-  width = video->width;
-  height = video->height;
-  if (video->rotation == 90 || video->rotation == 270) std::swap(width, height);
+  double pictureWidth = 0;
+  double pictureHeight = 0;
+  if (!ShownPicture(video, pictureWidth, pictureHeight)) return;
+  width = EvenAtLeastTwo(pictureWidth + 0.5);
+  height = EvenAtLeastTwo(pictureHeight + 0.5);
 }
 
 int ChooseSampleRate(int sourceRate, const std::vector<int>& deviceRates) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -130,11 +129,6 @@ std::vector<Picture> PictureSteps(const platform::StreamInfo* video, const Devic
   return steps;
 }
 
-bool ParseReal(const std::string& text, double& out) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
-}
-
 std::string Kilobits(int64_t bitRate) { return std::to_string(std::max<int64_t>(1, bitRate / 1000)) + "k"; }
 
 // Sets option to value, adding both after `after` (or before `before`)
@@ -165,7 +159,7 @@ std::optional<int64_t> ParseByteSize(const std::string& input) {
   while (unitAt < text.size() && (std::isdigit(static_cast<unsigned char>(text[unitAt])) || text[unitAt] == '.'))
     ++unitAt;
   double number = 0;
-  if (unitAt == 0 || !ParseReal(text.substr(0, unitAt), number)) return std::nullopt;
+  if (unitAt == 0 || !ParseFiniteReal(text.substr(0, unitAt), number)) return std::nullopt;
   std::string unit = Trimmed(text.substr(unitAt));
   for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   static const std::pair<const char*, double> kUnits[] = {
